@@ -1,0 +1,49 @@
+// Material values by ply and the positional evaluation.
+#pragma once
+
+#include "varesterne.h"
+
+constexpr int VALOREBASEDONNA = 8192;
+constexpr int VALOREBASETORRE = 4096;
+constexpr int VALOREBASEALFIERE = 2432;
+constexpr int VALOREBASECAVALLO = 2432;
+constexpr int VALOREBASEPEDONE = 1024;
+constexpr int VALOREBASEPEDPROMD = VALOREBASEDONNA - VALOREBASEPEDONE;
+constexpr int VALOREBASEPEDPROMC = VALOREBASECAVALLO - VALOREBASEPEDONE;
+constexpr int VALOREBASEMATTO = 805306368;
+
+// Builds plies 1..level of the per-ply value tables.
+void InizializzaValorePezzi(int level);
+
+using FncValorePos = int (*)(int Casa);
+
+extern const int AperturaPedBianco[NUMEROCASE];
+extern const int AperturaPedNero[NUMEROCASE];
+extern const int SpostaAvantiPedBianco[NUMEROCASE];
+extern const int SpostaAvantiPedNero[NUMEROCASE];
+extern const int FinalePedBianco[NUMEROCASE];
+extern const int FinalePedNero[NUMEROCASE];
+extern const int AlCentroBianco[NUMEROCASE];
+extern const int AlCentroNero[NUMEROCASE];
+
+int ValorePosZero(int Casa);
+int ValorePosPedoneBiancoApertura(int Casa);
+int ValorePosPedoneBiancoMedGioc(int Casa);
+int ValorePosPedoneBiancoFinale(int Casa);
+int ValorePosAlfiereBianco(int Casa);
+int ValorePosCavalloBianco(int Casa);
+int ValorePosPedoneNeroApertura(int Casa);
+int ValorePosPedoneNeroMedGioc(int Casa);
+int ValorePosPedoneNeroFinale(int Casa);
+int ValorePosAlfiereNero(int Casa);
+int ValorePosCavalloNero(int Casa);
+
+extern const FncValorePos fvpba[NUMEROPEZZI];
+extern const FncValorePos fvpna[NUMEROPEZZI];
+extern const FncValorePos fvpbm[NUMEROPEZZI];
+extern const FncValorePos fvpnm[NUMEROPEZZI];
+extern const FncValorePos fvpbf[NUMEROPEZZI];
+extern const FncValorePos fvpnf[NUMEROPEZZI];
+
+// Positional balance of the position from the side in Turno, in phase faseGioco.
+int ValutaPosizione();

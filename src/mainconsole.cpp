@@ -221,6 +221,8 @@ void OrdinaNeri() { OrdinaLista(ArrPezziNeri, UBPezziNeri); }
 // ---------------------------------------------------------------------------
 // Search: a non-recursive walk over the ply stack.
 
+unsigned long long ContaMosseRicerca = 0;
+
 static void EseguiPerTurno() {
     if (Turno == NERO)
         EseguiMossaNero();
@@ -271,6 +273,7 @@ void RicorsioneManager() {
         if (Z[lev] < NrMosse[lev]) {
             Z[lev]++;
             EseguiPerTurno();
+            ContaMosseRicerca++;
             lev++;
             levm1 = lev - 1;
             Turno ^= 1;
@@ -425,10 +428,7 @@ int SeLegaleEseguiMossaAvversario(const char* Input) {
 // ---------------------------------------------------------------------------
 // The program's move.
 
-int GeneraEdEseguiMossaProgramma(char* CoordinateMossa) {
-    int Trovata = FALSE;
-    Turno = TurnoPartita;
-
+void ImpostaFaseEProfondita() {
     if (StoriaNrMosse() > 11) faseGioco = FSMEDIOG;
     const int capitale = FncStoriaCapitaleTotale();
     if (capitale < 35000) faseGioco = FSFINALE;
@@ -444,6 +444,12 @@ int GeneraEdEseguiMossaProgramma(char* CoordinateMossa) {
 
     level = MaxLevel;
     InizializzaValorePezzi(level);
+}
+
+int GeneraEdEseguiMossaProgramma(char* CoordinateMossa) {
+    int Trovata = FALSE;
+    Turno = TurnoPartita;
+    ImpostaFaseEProfondita();
 
     const std::clock_t istante1 = std::clock();
     RicorsioneManager();

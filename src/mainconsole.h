@@ -22,6 +22,11 @@ int SeLegaleEseguiMossaAvversario(const char* Input);
 int GeneraEdEseguiMossaProgramma(char* CoordinateMossa);
 
 void RicorsioneManager();
+// Moves made by searches since the counter was last cleared (for benchmarks).
+extern unsigned long long ContaMosseRicerca;
+// The game phase, the scheduled depth (MaxLevel, level) and the per-ply values
+// for the program's next search, as the program's move choice sets them.
+void ImpostaFaseEProfondita();
 void CutOff();
 void OrdinaBianchi();
 void OrdinaNeri();

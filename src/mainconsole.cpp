@@ -532,6 +532,8 @@ bool InteroNelResto(const std::string& riga, std::size_t da, int& valore) {
 
 }  // namespace
 
+void (*ControlloDopoPasso)() = nullptr;
+
 int MainConsole(int argc, std::FILE* in, std::FILE* out, std::FILE* err, const char* nomeFileDebug) {
     FileUscita = out;
     int XBoardMode = FALSE;
@@ -551,6 +553,7 @@ int MainConsole(int argc, std::FILE* in, std::FILE* out, std::FILE* err, const c
     InizializzaNuovaPartita();
 
     for (;;) {
+        if (ControlloDopoPasso != nullptr) ControlloDopoPasso();
         if (TurnoPartita == ColoreProgramma && ForceMode == FALSE) {
             if (GeneraEdEseguiMossaProgramma(Line) != FALSE) {
                 std::fprintf(out, XBoardMode ? "move %s\n" : "TEVRA muove %s\n", Line);

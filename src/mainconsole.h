@@ -12,6 +12,11 @@ constexpr const char* NOMEFILEDEBUG = "TEVRA016Debug.txt";
 // Returns the exit status (always 0).
 int MainConsole(int argc, std::FILE* in, std::FILE* out, std::FILE* err, const char* nomeFileDebug);
 
+// Called, when set, before every pass of the command loop: after the set-up
+// and after each command or move of the program. The program never sets it;
+// checkers do.
+extern void (*ControlloDopoPasso)();
+
 void InizializzaNuovaPartita();
 int InizArrPezzi(int PzScac, int Casa);
 

@@ -1,7 +1,132 @@
-// STUB: to be replaced.
+// Move text and the trace file routines.
 #include "filedebug.h"
-char strMossa[10]; const char* StrEstM = "";
-const char* DaEstAStrEst(int) { return ""; } const char* DaMossaAStringa(structMossa, int) { return strMossa; }
-const char* DaMossaDaEseguireAStringa() { return strMossa; }
-void FileDebugElencoMosseLegali() {} void VisualizzaScacchiera() {} void VisualizzaArrPezziBia() {}
-void VisualizzaArrPezziNeri() {} void FileDebugStoriaPartita(int) {}
+
+#include "interfacciamento.h"
+#include "storiaparita.h"
+
+char strMossa[10];
+const char* StrEstM = "";
+
+const char* DaEstAStrEst(int EstMossa) {
+    switch (EstMossa) {
+        case ESTARRCORTO: StrEstM = "o-o"; break;
+        case ESTARRLUNGO: StrEstM = "o-o-o"; break;
+        case ESTENPASS: StrEstM = "EP"; break;
+        case ESTPROMDONNA: StrEstM = "D "; break;
+        case ESTPROMCAV: StrEstM = "C "; break;
+        default: StrEstM = ""; break;
+    }
+    return StrEstM;
+}
+
+const char* DaMossaAStringa(structMossa Mossa, int Mode) {
+    const char colPart = DaNumColCACodVb(Mossa.CasPart & 7);
+    const char travPart = DaNumRigaCACodVb(Mossa.CasPart >> 3);
+    const char colDest = DaNumColCACodVb(Mossa.CasDest & 7);
+    const char travDest = DaNumRigaCACodVb(Mossa.CasDest >> 3);
+    // The record holds no colour: the letter takes the case of the side being searched.
+    const char codPC = DaPezzoColoreACodPVB((Turno << 3) | Mossa.CodPMosso);
+    char codPProm = '\0';
+    if (Mossa.EstMossa == ESTPROMDONNA) codPProm = 'q';
+    else if (Mossa.EstMossa == ESTPROMCAV) codPProm = 'n';
+
+    if (Mode == MODECODCOORD) {
+        strMossa[0] = codPC;
+        strMossa[1] = colPart;
+        strMossa[2] = travPart;
+        strMossa[3] = colDest;
+        strMossa[4] = travDest;
+        strMossa[5] = '\0';
+    } else {
+        strMossa[0] = colPart;
+        strMossa[1] = travPart;
+        strMossa[2] = colDest;
+        strMossa[3] = travDest;
+        strMossa[4] = codPProm;
+        strMossa[5] = '\0';
+    }
+    return strMossa;
+}
+
+const char* DaMossaDaEseguireAStringa() { return DaMossaAStringa(Mosse[1][Z[1]], MODECOORD); }
+
+void FileDebugElencoMosseLegali() {
+    if (fp == nullptr) return;
+    std::fprintf(fp, "\n");
+    std::fprintf(fp, " NrMosseLegali[lev=%d]= %d    ", lev, NrMosse[lev]);
+    for (int i = 1; i <= NrMosse[lev]; i++) {
+        const structMossa& m = Mosse[lev][i];
+        if (m.EstMossa != 0) std::fprintf(fp, "%s", DaEstAStrEst(m.EstMossa));
+        std::fprintf(fp, "%s %d   ", DaMossaAStringa(m, MODECODCOORD), m.ValoreNodo);
+    }
+    std::fprintf(fp, "\n\n");
+}
+
+void VisualizzaScacchiera() {
+    if (fp == nullptr) return;
+    // Letters on the left, each piece's index in its list on the right.
+    for (int riga = 0; riga < CASEPERRIGA; riga++) {
+        const int traversa = CASEPERRIGA - riga;
+        std::fprintf(fp, "\n%d ", traversa);
+        for (int col = 0; col < CASEPERRIGA; col++) {
+            const int cella = Sc_P_C_CodP[riga * CASEPERRIGA + col];
+            if (cella == CASVUOTO) std::fprintf(fp, " .");
+            else std::fprintf(fp, " %c", DaPezzoColoreACodPVB(cella & 15));
+        }
+        std::fprintf(fp, "\t\t");
+        std::fprintf(fp, "%d ", traversa);
+        for (int col = 0; col < CASEPERRIGA; col++) {
+            const int cella = Sc_P_C_CodP[riga * CASEPERRIGA + col];
+            if (cella == CASVUOTO) std::fprintf(fp, " .");
+            else std::fprintf(fp, " %d", cella >> 4);
+        }
+    }
+    std::fprintf(fp, "\n\n   a b c d e f g h\t\t   a b c d e f g h\n");
+    VisualizzaArrPezziBia();
+    VisualizzaArrPezziNeri();
+}
+
+// Entries hold the kind without the colour, so both lists print lower-case letters.
+void VisualizzaArrPezziBia() {
+    if (fp == nullptr) return;
+    std::fprintf(fp, "UBPezziBia = %d\t", UBPezziBia);
+    std::fprintf(fp, "  ArrPezziBia[i]  Casa  Pezzo  \n");
+    for (int i = 0; i <= UBPezziBia; i++)
+        std::fprintf(fp, "[%d] %d %c\t", i, ArrPezziBia[i] >> 4,
+                     DaPezzoColoreACodPVB(ArrPezziBia[i] & 7));
+    std::fprintf(fp, "\n");
+}
+
+void VisualizzaArrPezziNeri() {
+    if (fp == nullptr) return;
+    std::fprintf(fp, "UBPezziNeri = %d\t", UBPezziNeri);
+    std::fprintf(fp, "  ArrPezziNeri[i]  Casa  Pezzo   \n");
+    for (int i = 0; i <= UBPezziNeri; i++)
+        std::fprintf(fp, "[%d] %d %c\t", i, ArrPezziNeri[i] >> 4,
+                     DaPezzoColoreACodPVB(ArrPezziNeri[i] & 7));
+    std::fprintf(fp, "\n");
+}
+
+void FileDebugStoriaPartita(int ColoreProgramma) {
+    if (fp == nullptr) return;
+    const int N = StoriaNrMosse();
+    std::fprintf(fp, "Storia partita   ");
+    // Only the program's own moves carry a depth and a value; with no colour
+    // assigned (VUOTO) every move does.
+    for (int i = 1; i <= N; i++) {
+        const structMossa* m = StoriaMossa(i);
+        const char* testo = DaMossaAStringa(*m, MODECODCOORD);
+        if (i % 2 == ColoreProgramma) std::fprintf(fp, "%d.%s  ", i, testo);
+        else std::fprintf(fp, "%d.%s %d %d ", i, testo, RetLivelloMosssa(i), m->ValoreNodo);
+    }
+    std::fprintf(fp, "\nCapitale Schierato in Campo\n");
+    for (int i = 1; i <= N; i++)
+        std::fprintf(fp, "%d    ", ArrStoriaCapitaleBia[i] + ArrStoriaCapitaleNero[i]);
+    std::fprintf(fp, "\n\tTempiMosse");
+    for (int i = 1; i <= N; i++) std::fprintf(fp, "%d   ", static_cast<int>(TempoMossaSec(i)));
+    std::fprintf(fp, "\n\tTempoMedioTEVRA millsec");
+    // The product is taken in single precision, as the mean itself is.
+    for (int i = ColoreProgramma + 1; i <= N; i += 2)
+        std::fprintf(fp, "%d   ", static_cast<int>(RetMediaTmp(i) * 1000.0f));
+    std::fprintf(fp, "\n\tStausArrocco = %d\n ", StoriaStausArrocco());
+}

@@ -1,0 +1,182 @@
+// Fuzz target for the command loop, in both dialogues.
+//
+// The fuzz input is decoded lazily into what the loop reads, so that a byte
+// can stand for "the k-th legal move of the position reached now" and games
+// go deep. The position's invariants are checked before every pass of the loop.
+//
+// Input layout: byte 0 chooses the dialogue (bit 0: xboard) and the trace
+// switch (bit 1); then one token per byte:
+//   0x00-0x3F  the (b % n)-th legal move of the side to move, if it has any
+//   0x40-0x7F  a word or line from the table below
+//   0x80-0xFF  (b & 31) raw bytes taken from the input, then a line end
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "filedebug.h"
+#include "generapseudo.h"
+#include "mainconsole.h"
+#include "storiaparita.h"
+#include "strumenti.h"
+#include "varesterne.h"
+
+namespace {
+
+const char* const PAROLE[] = {
+    "new", "go", "force", "white", "black", "sd 5", "sd", "sd x", "sd -3", "sd 99999999999",
+    "help", "edit", "time 100", "otim 100", "computer", "name x", "xboard", "e7e8r", "e7e8Q",
+    "e2e4", "e7e5", "a7a8n", "a2a1q", "e1g1", "e8c8", "", "   \t ", "\r", "j2a3", "E2E4",
+    "e2", "protover 2", "accepted", "random", "level 40 5 0", "post", "hard", "ping 1",
+    "result 1-0 {x}", "quit",
+};
+constexpr int NPAROLE = sizeof(PAROLE) / sizeof(PAROLE[0]);
+
+// Everything the legality search below touches, so that listing the legal
+// moves leaves the program exactly as it was.
+struct Istantanea {
+    int cell[NUMEROCASE], bia[16], neri[16], ubb, ubn;
+    std::vector<structMossa> mosse;
+    int nr[MAXLEV], z[MAXLEV], arrocco[MAXLEV], valmax_[MAXLEV], stallo[MAXLEV], ord[MAXLEV];
+    int lev_, levm1_, level_, turno, vmax;
+    structMossa* pm;
+    int gen[12];
+    structMossa* padre;
+    unsigned long long conta;
+
+    void Salva() {
+        std::memcpy(cell, Sc_P_C_CodP, sizeof cell);
+        std::memcpy(bia, ArrPezziBia, sizeof bia);
+        std::memcpy(neri, ArrPezziNeri, sizeof neri);
+        ubb = UBPezziBia;
+        ubn = UBPezziNeri;
+        mosse.assign(&Mosse[0][0], &Mosse[0][0] + MAXLEV * DIMLISTAMOSSE);
+        std::memcpy(nr, NrMosse, sizeof nr);
+        std::memcpy(z, Z, sizeof z);
+        std::memcpy(arrocco, ArrInfoArrocco, sizeof arrocco);
+        std::memcpy(valmax_, ArrValMax, sizeof valmax_);
+        std::memcpy(stallo, ValoreStallo, sizeof stallo);
+        std::memcpy(ord, ArrOrdPezzCasPart, sizeof ord);
+        lev_ = lev, levm1_ = levm1, level_ = level, turno = Turno, vmax = valmax, pm = p_Mossa;
+        const int g[12] = {CasaPartenza, CasaDestinazione, PzPezzoMosso, PzPezzoCatt,
+                           EstensMossa,  ValoreMossa,      Direzione,    MossaPadreEstArc,
+                           NMossep1,     OrdMaxVal,        PosOrdMaxVal, 0};
+        std::memcpy(gen, g, sizeof gen);
+        padre = p_MossaPadre;
+        conta = ContaMosseRicerca;
+    }
+    void Ripristina() const {
+        std::memcpy(Sc_P_C_CodP, cell, sizeof cell);
+        std::memcpy(ArrPezziBia, bia, sizeof bia);
+        std::memcpy(ArrPezziNeri, neri, sizeof neri);
+        UBPezziBia = ubb;
+        UBPezziNeri = ubn;
+        std::memcpy(&Mosse[0][0], mosse.data(), mosse.size() * sizeof(structMossa));
+        std::memcpy(NrMosse, nr, sizeof nr);
+        std::memcpy(Z, z, sizeof z);
+        std::memcpy(ArrInfoArrocco, arrocco, sizeof arrocco);
+        std::memcpy(ArrValMax, valmax_, sizeof valmax_);
+        std::memcpy(ValoreStallo, stallo, sizeof stallo);
+        std::memcpy(ArrOrdPezzCasPart, ord, sizeof ord);
+        lev = lev_, levm1 = levm1_, level = level_, Turno = turno, valmax = vmax, p_Mossa = pm;
+        CasaPartenza = gen[0], CasaDestinazione = gen[1], PzPezzoMosso = gen[2];
+        PzPezzoCatt = gen[3], EstensMossa = gen[4], ValoreMossa = gen[5], Direzione = gen[6];
+        MossaPadreEstArc = gen[7], NMossep1 = gen[8], OrdMaxVal = gen[9], PosOrdMaxVal = gen[10];
+        p_MossaPadre = padre;
+        ContaMosseRicerca = conta;
+    }
+};
+
+// The legal moves of the side to move in the game, as coordinate text.
+std::vector<std::string> MosseLegali() {
+    static Istantanea s;
+    s.Salva();
+    std::FILE* traccia = fp;
+    const int interruttore = fdp;
+    fp = nullptr;
+    fdp = 0;
+    level = 2;
+    Turno = TurnoPartita;
+    RicorsioneManager();
+    std::vector<std::string> v;
+    for (int i = 1; i <= NrMosse[1]; i++) v.emplace_back(DaMossaAStringa(Mosse[1][i], MODECOORD));
+    fp = traccia;
+    fdp = interruttore;
+    s.Ripristina();
+    return v;
+}
+
+struct Sorgente {
+    const uint8_t* dati;
+    size_t n;
+    size_t pos;
+    std::string pronto;  // decoded bytes not yet read
+    size_t letti;
+};
+
+ssize_t Leggi(void* cookie, char* buf, size_t size) {
+    auto* s = static_cast<Sorgente*>(cookie);
+    while (s->letti >= s->pronto.size()) {
+        if (s->pos >= s->n) return 0;
+        s->pronto.clear();
+        s->letti = 0;
+        const uint8_t b = s->dati[s->pos++];
+        if (b < 0x40) {
+            const auto legali = MosseLegali();
+            if (!legali.empty()) s->pronto = legali[b % legali.size()] + "\n";
+        } else if (b < 0x80) {
+            s->pronto = std::string(PAROLE[(b - 0x40) % NPAROLE]) + "\n";
+        } else {
+            const size_t l = b & 31;
+            const size_t k = std::min(l, s->n - s->pos);
+            s->pronto.assign(reinterpret_cast<const char*>(s->dati + s->pos), k);
+            s->pronto += "\n";
+            s->pos += k;
+        }
+    }
+    const size_t k = std::min(size, s->pronto.size() - s->letti);
+    std::memcpy(buf, s->pronto.data() + s->letti, k);
+    s->letti += k;
+    return static_cast<ssize_t>(k);
+}
+
+void Controlla() {
+    std::string errore;
+    if (!VerificaInvarianti(&errore)) {
+        std::fprintf(stderr, "invariant broken: %s\n", errore.c_str());
+        std::abort();
+    }
+    const bool turnoOk = TurnoPartita == BIANCO || TurnoPartita == NERO;
+    const bool coloreOk = ColoreProgramma == BIANCO || ColoreProgramma == NERO || ColoreProgramma == VUOTO;
+    const bool storiaOk = ContMossePartita >= 0 &&
+                          static_cast<size_t>(ContMossePartita) + 1 == ArrMossePartita.size();
+    if (!turnoOk || !coloreOk || !storiaOk) {
+        std::fprintf(stderr, "state broken: turn %d colour %d record %d/%zu\n", TurnoPartita,
+                     ColoreProgramma, ContMossePartita, ArrMossePartita.size());
+        std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    ReimpostaStatoProcesso();
+    fdp = (data[0] & 2) ? 1 : 0;
+    Sorgente s{data + 1, size - 1, 0, (data[0] & 1) ? "xboard\n" : "", 0};
+    cookie_io_functions_t funzioni{Leggi, nullptr, nullptr, nullptr};
+    std::FILE* in = fopencookie(&s, "r", funzioni);
+    std::FILE* out = std::fopen("/dev/null", "w");
+    ControlloDopoPasso = Controlla;
+    MainConsole(1, in, out, out, "/dev/null");
+    ControlloDopoPasso = nullptr;
+    std::fclose(in);
+    std::fclose(out);
+    if (fp != nullptr) {
+        std::fclose(fp);
+        fp = nullptr;
+    }
+    return 0;
+}

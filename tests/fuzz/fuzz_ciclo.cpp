@@ -4,8 +4,10 @@
 // can stand for "the k-th legal move of the position reached now" and games
 // go deep. The position's invariants are checked before every pass of the loop.
 //
-// Input layout: byte 0 chooses the dialogue (bit 0: xboard) and the trace
-// switch (bit 1); then one token per byte:
+// Input layout: byte 0 chooses the dialogue (bit 0: xboard), the trace switch
+// (bit 1) and whether the session starts in force mode (bit 2: the program
+// then moves only after "go", which keeps most runs free of long searches);
+// then one token per byte:
 //   0x00-0x3F  the (b % n)-th legal move of the side to move, if it has any
 //   0x40-0x7F  a word or line from the table below
 //   0x80-0xFF  (b & 31) raw bytes taken from the input, then a line end
@@ -165,7 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     ReimpostaStatoProcesso();
     fdp = (data[0] & 2) ? 1 : 0;
-    Sorgente s{data + 1, size - 1, 0, (data[0] & 1) ? "xboard\n" : "", 0};
+    std::string inizio = (data[0] & 1) ? "xboard\n" : "";
+    if (data[0] & 4) inizio += "force\n";
+    Sorgente s{data + 1, size - 1, 0, inizio, 0};
     cookie_io_functions_t funzioni{Leggi, nullptr, nullptr, nullptr};
     std::FILE* in = fopencookie(&s, "r", funzioni);
     std::FILE* out = std::fopen("/dev/null", "w");

@@ -5,8 +5,9 @@
 // go deep. The position's invariants are checked before every pass of the loop.
 //
 // Input layout: byte 0 chooses the dialogue (bit 0: xboard), the trace switch
-// (bit 1) and whether the session starts in force mode (bit 2: the program
-// then moves only after "go", which keeps most runs free of long searches);
+// (bit 1) and whether the session starts out of force mode (bit 2; in force
+// mode the program moves only after "go", which keeps most runs free of long
+// searches);
 // then one token per byte:
 //   0x00-0x3F  the (b % n)-th legal move of the side to move, if it has any
 //   0x40-0x7F  a word or line from the table below
@@ -168,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReimpostaStatoProcesso();
     fdp = (data[0] & 2) ? 1 : 0;
     std::string inizio = (data[0] & 1) ? "xboard\n" : "";
-    if (data[0] & 4) inizio += "force\n";
+    if (!(data[0] & 4)) inizio += "force\n";
     Sorgente s{data + 1, size - 1, 0, inizio, 0};
     cookie_io_functions_t funzioni{Leggi, nullptr, nullptr, nullptr};
     std::FILE* in = fopencookie(&s, "r", funzioni);

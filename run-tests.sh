@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The whole test suite: installs what the tests need, builds the Release
+# configuration in build/ and runs every test there, then does the same with
+# the address and undefined-behaviour sanitizers in build-asan/.
+# Exits non-zero if any stage failed.
+#
+# Environment:
+#   TEVRA_BUILD_DIR, TEVRA_ASAN_BUILD_DIR  build directories (default build, build-asan)
+#   TEVRA_ASAN_SELFPLAY_PLIES              plies per self-play game under the
+#                                          sanitizers (default 30; Release plays 40)
+set -uo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")"
+
+BUILD_DIR=${TEVRA_BUILD_DIR:-build}
+ASAN_BUILD_DIR=${TEVRA_ASAN_BUILD_DIR:-build-asan}
+ASAN_PLIES=${TEVRA_ASAN_SELFPLAY_PLIES:-30}
+JOBS=2
+export DEBIAN_FRONTEND=noninteractive
+
+start=$(date +%s)
+stage() { printf '\n==== [%3ss] %s ====\n' "$(( $(date +%s) - start ))" "$*"; }
+failed=()
+
+# --- What the tests need, installed only when missing -----------------------
+stage "checking tools"
+missing=()
+command -v cmake    >/dev/null 2>&1 || missing+=(cmake)
+command -v g++      >/dev/null 2>&1 || missing+=(g++)
+command -v make     >/dev/null 2>&1 || missing+=(make)
+command -v faketime >/dev/null 2>&1 || missing+=(faketime)
+command -v node     >/dev/null 2>&1 || missing+=(nodejs)
+command -v npm      >/dev/null 2>&1 || missing+=(npm)
+compgen -G '/usr/lib/*/cmake/GTest/GTestConfig.cmake' >/dev/null ||
+  compgen -G '/usr/lib/cmake/GTest/GTestConfig.cmake' >/dev/null || missing+=(libgtest-dev)
+if [ ${#missing[@]} -gt 0 ]; then
+  stage "installing ${missing[*]}"
+  sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  if ! { "${sudo[@]}" apt-get update -qq && "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"; }; then
+    echo "could not install ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+
+stage "installing chess.js for the self-play tests (npm ci in tests/selfplay)"
+if [ ! -f tests/selfplay/node_modules/chess.js/package.json ] ||
+   [ tests/selfplay/package-lock.json -nt tests/selfplay/node_modules/.package-lock.json ]; then
+  (cd tests/selfplay && npm ci --no-audit --no-fund --loglevel=error) || { echo "npm ci failed" >&2; exit 1; }
+else
+  echo "already installed"
+fi
+
+# --- One configuration: configure, build, run every test ---------------------
+run_config() {
+  local name=$1 dir=$2; shift 2
+  stage "$name: configure ($dir)"
+  mkdir -p "$dir"
+  if ! cmake -S . -B "$dir" "$@" >"$dir/configure.log" 2>&1; then
+    cat "$dir/configure.log"; failed+=("$name configure"); return
+  fi
+  stage "$name: build"
+  if ! cmake --build "$dir" -j"$JOBS"; then failed+=("$name build"); return; fi
+  stage "$name: ctest"
+  (cd "$dir" && ctest -j"$JOBS" --output-on-failure) || failed+=("$name tests")
+}
+
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
+run_config Release "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DTEVRA_SELFPLAY_PLIES=40
+run_config Sanitizers "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEVRA_SANITIZE=ON \
+  -DTEVRA_SELFPLAY_PLIES="$ASAN_PLIES"
+
+stage "done"
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "FAILED: ${failed[*]}"
+  exit 1
+fi
+echo "all stages passed"

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Writes what the program actually does on a case's input as the case's expected
+# files: expected_stdout, expected_status (only when not 0) and expected_trace.
+#
+# Usage: record_case.sh BIN CASEDIR [--no-trace]
+#
+# The result is only what the program does today, not what it should do: READ
+# every recorded byte against the documented dialogue (prompts, replies, trace
+# lines) before committing the case, and fix by hand whatever is wrong. A
+# recorded case that was not reviewed tests nothing.
+# --no-trace records no expected_trace (for runs whose trace is not meant to be
+# checked) and deletes one that is there.
+set -euo pipefail
+
+if [ $# -lt 2 ] || [ $# -gt 3 ] || { [ $# -eq 3 ] && [ "$3" != --no-trace ]; }; then
+  sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//' >&2
+  exit 2
+fi
+BIN=$(realpath "$1")
+CASE=$(realpath "$2")
+TIMEOUT=${TEVRA_CASE_TIMEOUT:-120}
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/tevra-record.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+mkdir "$tmp/run"
+
+args=()
+[ -f "$CASE/args" ] && mapfile -t args < "$CASE/args"
+prefix=()
+if [ -f "$CASE/faketime" ]; then
+  prefix=(faketime "$(head -n 1 "$CASE/faketime")")
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+fi
+input=/dev/null
+[ -f "$CASE/input" ] && input="$CASE/input"
+
+set +e
+(cd "$tmp/run" && exec timeout -k 5 "$TIMEOUT" "${prefix[@]}" "$BIN" "${args[@]}") \
+  < "$input" > "$CASE/expected_stdout"
+status=$?
+set -e
+
+if [ "$status" -eq 0 ]; then rm -f "$CASE/expected_status"; else echo "$status" > "$CASE/expected_status"; fi
+if [ "${3:-}" = --no-trace ]; then
+  rm -f "$CASE/expected_trace"
+elif [ -f "$tmp/run/TEVRA016Debug.txt" ]; then
+  cp "$tmp/run/TEVRA016Debug.txt" "$CASE/expected_trace"
+else
+  echo "warning: the run left no trace file; no expected_trace written" >&2
+  rm -f "$CASE/expected_trace"
+fi
+echo "recorded $(basename "$CASE") (exit status $status). Now REVIEW the expected files by hand before committing:"
+ls -l "$CASE"

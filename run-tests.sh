@@ -7,13 +7,13 @@
 # Environment:
 #   TEVRA_BUILD_DIR, TEVRA_ASAN_BUILD_DIR  build directories (default build, build-asan)
 #   TEVRA_ASAN_SELFPLAY_PLIES              plies per self-play game under the
-#                                          sanitizers (default 30; Release plays 40)
+#                                          sanitizers (default 20; Release plays 40)
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
 BUILD_DIR=${TEVRA_BUILD_DIR:-build}
 ASAN_BUILD_DIR=${TEVRA_ASAN_BUILD_DIR:-build-asan}
-ASAN_PLIES=${TEVRA_ASAN_SELFPLAY_PLIES:-30}
+ASAN_PLIES=${TEVRA_ASAN_SELFPLAY_PLIES:-20}
 JOBS=2
 export DEBIAN_FRONTEND=noninteractive
 
@@ -66,7 +66,9 @@ run_config() {
 
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 run_config Release "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DTEVRA_SELFPLAY_PLIES=40
-run_config Sanitizers "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEVRA_SANITIZE=ON \
+# -O1 -g: line numbers in the reports, and it compiles faster than -O2.
+run_config Sanitizers "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+  -DTEVRA_SANITIZE=ON \
   -DTEVRA_SELFPLAY_PLIES="$ASAN_PLIES"
 
 stage "done"

@@ -114,6 +114,7 @@ const FncPezzo fValPz[NUMEROPEZZI + 1] = {ValoreDonna, ValorePedone,  ValoreAlfi
 namespace {
 
 // The store, inlined into every generator: it runs once per pseudo-legal move.
+template <bool Foglia>
 [[gnu::always_inline]] inline int Salva() {
     const int cella = Sc_P_C_CodP[CasaDestinazione];
     // The side that moved last has left its king capturable.
@@ -150,8 +151,9 @@ namespace {
         PosOrdMaxVal = NMossep1;
     }
     // No bound test: DIMLISTAMOSSE leaves room for more moves than any position has.
-    Mosse[lev][NMossep1] = {CasaPartenza, CasaDestinazione, PzPezzoMosso,
-                            PzPezzoCatt,  EstensMossa,      ValoreMossa};
+    if (!Foglia)
+        Mosse[lev][NMossep1] = {CasaPartenza, CasaDestinazione, PzPezzoMosso,
+                                PzPezzoCatt,  EstensMossa,      ValoreMossa};
     EstensMossa = 0;
     ValoreMossa = 0;
     return FALSE;
@@ -159,7 +161,7 @@ namespace {
 
 }  // namespace
 
-int SalvaMossa() { return Salva(); }
+int SalvaMossa() { return Salva<false>(); }
 
 // ---------------------------------------------------------------------------
 // Generation of a ply
@@ -167,6 +169,7 @@ int SalvaMossa() { return Salva(); }
 namespace {
 
 // Walks the mover's list; `ub` is read once per piece since generation never changes it.
+template <bool Foglia>
 inline int GeneraPseudo(const int* pezzi, const int& ub, const FncPezzo* generatori) {
     OrdMaxVal = -2147483647;
     NrMosse[lev] = 0;
@@ -178,8 +181,9 @@ inline int GeneraPseudo(const int* pezzi, const int& ub, const FncPezzo* generat
         PzPezzoMosso = pezzi[i] & 7;
         if (generatori[PzPezzoMosso]() != FALSE) return TRUE;
     }
-    structMossa* lista = Mosse[lev];
     NrMosse[lev] = NMossep1 - 1;
+    if (Foglia) return FALSE;
+    structMossa* lista = Mosse[lev];
     // Best move to slot 1, the last one stored into the hole it leaves.
     lista[1] = lista[PosOrdMaxVal];
     lista[PosOrdMaxVal] = lista[NMossep1];
@@ -187,18 +191,20 @@ inline int GeneraPseudo(const int* pezzi, const int& ub, const FncPezzo* generat
 }
 
 // Knight and king: one step in each direction.
+template <bool Foglia>
 inline int GeneraPassi(const int* delta, const int* direzioni, int colorePropri) {
     const int possibili = direzioni[CasaPartenza];
     for (Direzione = 0; Direzione < 8; Direzione++) {
         if (!(possibili & (1 << Direzione))) continue;
         CasaDestinazione = CasaPartenza + delta[Direzione];
         if ((Sc_P_C_CodP[CasaDestinazione] & MASCHERACOLORE) != colorePropri)
-            if (Salva() != FALSE) return TRUE;
+            if (Salva<Foglia>() != FALSE) return TRUE;
     }
     return FALSE;
 }
 
 // Bishop, rook, queen: each direction outward until a piece stops it.
+template <bool Foglia>
 inline int GeneraScorrendo(const int* delta, const int* direzioni, int nDirezioni,
                            int colorePropri) {
     for (Direzione = 0; Direzione < nDirezioni; Direzione++) {
@@ -208,7 +214,7 @@ inline int GeneraScorrendo(const int* delta, const int* direzioni, int nDirezion
             CasaDestinazione += delta[Direzione];
             const int cella = Sc_P_C_CodP[CasaDestinazione];
             if ((cella & MASCHERACOLORE) != colorePropri)
-                if (Salva() != FALSE) return TRUE;
+                if (Salva<Foglia>() != FALSE) return TRUE;
             if (cella != CASVUOTO) break;
         }
     }
@@ -216,41 +222,42 @@ inline int GeneraScorrendo(const int* delta, const int* direzioni, int nDirezion
 }
 
 // Knight promotion first, then queen.
+template <bool Foglia>
 inline int SalvaPromozioni() {
     EstensMossa = ESTPROMCAV;
     ValoreMossa = ArrValorePedPromC[lev];
-    if (Salva() != FALSE) return TRUE;
+    if (Salva<Foglia>() != FALSE) return TRUE;
     EstensMossa = ESTPROMDONNA;
     ValoreMossa = ArrValorePedPromD[lev];
-    return Salva();
+    return Salva<Foglia>();
 }
-
-}  // namespace
-
-int GeneraPseudoBianchi() { return GeneraPseudo(ArrPezziBia, UBPezziBia, fgpb); }
-int GeneraPseudoNeri() { return GeneraPseudo(ArrPezziNeri, UBPezziNeri, fgpn); }
 
 // ---------------------------------------------------------------------------
 // White generators
 
-int GeneraDonnaBianco() {
-    return GeneraScorrendo(DeltaCasa_Donna, DirezioniPossibili_Donna, 8, CASCOLOREBIANCO);
+template <bool Foglia>
+int GeneraDonnaBiancoT() {
+    return GeneraScorrendo<Foglia>(DeltaCasa_Donna, DirezioniPossibili_Donna, 8, CASCOLOREBIANCO);
 }
 
-int GeneraAlfiereBianco() {
-    return GeneraScorrendo(DeltaCasa_Alfiere, DirezioniPossibili_Alfiere, 4, CASCOLOREBIANCO);
+template <bool Foglia>
+int GeneraAlfiereBiancoT() {
+    return GeneraScorrendo<Foglia>(DeltaCasa_Alfiere, DirezioniPossibili_Alfiere, 4, CASCOLOREBIANCO);
 }
 
-int GeneraTorreBianco() {
-    return GeneraScorrendo(DeltaCasa_Torre, DirezioniPossibili_Torre, 4, CASCOLOREBIANCO);
+template <bool Foglia>
+int GeneraTorreBiancoT() {
+    return GeneraScorrendo<Foglia>(DeltaCasa_Torre, DirezioniPossibili_Torre, 4, CASCOLOREBIANCO);
 }
 
-int GeneraCavalloBianco() {
-    return GeneraPassi(DeltaCasa_Cavallo, DirezioniPossibili_Cavallo, CASCOLOREBIANCO);
+template <bool Foglia>
+int GeneraCavalloBiancoT() {
+    return GeneraPassi<Foglia>(DeltaCasa_Cavallo, DirezioniPossibili_Cavallo, CASCOLOREBIANCO);
 }
 
-int GeneraReBianco() {
-    if (GeneraPassi(DeltaCasa_Re, DirezioniPossibili_Re, CASCOLOREBIANCO) != FALSE) return TRUE;
+template <bool Foglia>
+int GeneraReBiancoT() {
+    if (GeneraPassi<Foglia>(DeltaCasa_Re, DirezioniPossibili_Re, CASCOLOREBIANCO) != FALSE) return TRUE;
     // Castling: the lost-rights bits stand for king and rook having left home;
     // attacks on the king's path are caught by the replies (SalvaMossa, pawn rule).
     const int arrocco = ArrInfoArrocco[lev];
@@ -259,23 +266,24 @@ int GeneraReBianco() {
         CasaDestinazione = g1;
         EstensMossa = ESTARRCORTO;
         ValoreMossa = VALOREARROCCO;
-        Salva();
+        Salva<Foglia>();
     }
     if (!(arrocco & 2) && Sc_P_C_CodP[b1] == CASVUOTO && Sc_P_C_CodP[c1] == CASVUOTO &&
         Sc_P_C_CodP[d1] == CASVUOTO) {
         CasaDestinazione = c1;
         EstensMossa = ESTARRLUNGO;
         ValoreMossa = VALOREARROCCO;
-        Salva();
+        Salva<Foglia>();
     }
     return FALSE;
 }
 
-int GeneraPedoneBiancoSrv() {
+template <bool Foglia>
+int GeneraPedoneBiancoSrvT() {
     const int cella = Sc_P_C_CodP[CasaDestinazione];
     if ((cella & MASCHERACOLORE) == CASCOLORENERO) {
-        if ((CasaDestinazione >> 3) == RIGAARRIVOBIANCO) return SalvaPromozioni();
-        return Salva();
+        if ((CasaDestinazione >> 3) == RIGAARRIVOBIANCO) return SalvaPromozioni<Foglia>();
+        return Salva<Foglia>();
     }
     // En passant: the parent was a pawn's double step across the target.
     const structMossa& padre = *p_MossaPadre;
@@ -283,12 +291,13 @@ int GeneraPedoneBiancoSrv() {
         padre.CodPMosso == PZPEDONE) {
         EstensMossa = ESTENPASS;
         ValoreMossa = ArrValorePedone[lev];
-        Salva();
+        Salva<Foglia>();
     }
     return FALSE;
 }
 
-int GeneraPedoneBianco() {
+template <bool Foglia>
+int GeneraPedoneBiancoT() {
     const int s = CasaPartenza;
     const int riga = s >> 3;
     const int colonna = s & 7;
@@ -300,23 +309,23 @@ int GeneraPedoneBianco() {
             return TRUE;
         if (Sc_P_C_CodP[s + DIREZIONEBIANCO] == CASVUOTO) {
             CasaDestinazione = s + DIREZIONEBIANCO;
-            if (SalvaPromozioni() != FALSE) return TRUE;
+            if (SalvaPromozioni<Foglia>() != FALSE) return TRUE;
         }
     } else if (Sc_P_C_CodP[s + DIREZIONEBIANCO] == CASVUOTO) {
         CasaDestinazione = s + DIREZIONEBIANCO;
-        Salva();
+        Salva<Foglia>();
         if (riga == RIGAPARTENZAPEDONEBIANCO && Sc_P_C_CodP[s + 2 * DIREZIONEBIANCO] == CASVUOTO) {
             CasaDestinazione = s + 2 * DIREZIONEBIANCO;
-            Salva();
+            Salva<Foglia>();
         }
     }
     if (colonna != 7) {
         CasaDestinazione = s - 7;
-        if (GeneraPedoneBiancoSrv() != FALSE) return TRUE;
+        if (GeneraPedoneBiancoSrvT<Foglia>() != FALSE) return TRUE;
     }
     if (colonna != 0) {
         CasaDestinazione = s - 9;
-        if (GeneraPedoneBiancoSrv() != FALSE) return TRUE;
+        if (GeneraPedoneBiancoSrvT<Foglia>() != FALSE) return TRUE;
     }
     return FALSE;
 }
@@ -324,59 +333,66 @@ int GeneraPedoneBianco() {
 // ---------------------------------------------------------------------------
 // Black generators
 
-int GeneraDonnaNero() {
-    return GeneraScorrendo(DeltaCasa_Donna, DirezioniPossibili_Donna, 8, CASCOLORENERO);
+template <bool Foglia>
+int GeneraDonnaNeroT() {
+    return GeneraScorrendo<Foglia>(DeltaCasa_Donna, DirezioniPossibili_Donna, 8, CASCOLORENERO);
 }
 
-int GeneraAlfiereNero() {
-    return GeneraScorrendo(DeltaCasa_Alfiere, DirezioniPossibili_Alfiere, 4, CASCOLORENERO);
+template <bool Foglia>
+int GeneraAlfiereNeroT() {
+    return GeneraScorrendo<Foglia>(DeltaCasa_Alfiere, DirezioniPossibili_Alfiere, 4, CASCOLORENERO);
 }
 
-int GeneraTorreNero() {
-    return GeneraScorrendo(DeltaCasa_Torre, DirezioniPossibili_Torre, 4, CASCOLORENERO);
+template <bool Foglia>
+int GeneraTorreNeroT() {
+    return GeneraScorrendo<Foglia>(DeltaCasa_Torre, DirezioniPossibili_Torre, 4, CASCOLORENERO);
 }
 
-int GeneraCavalloNero() {
-    return GeneraPassi(DeltaCasa_Cavallo, DirezioniPossibili_Cavallo, CASCOLORENERO);
+template <bool Foglia>
+int GeneraCavalloNeroT() {
+    return GeneraPassi<Foglia>(DeltaCasa_Cavallo, DirezioniPossibili_Cavallo, CASCOLORENERO);
 }
 
-int GeneraReNero() {
-    if (GeneraPassi(DeltaCasa_Re, DirezioniPossibili_Re, CASCOLORENERO) != FALSE) return TRUE;
+template <bool Foglia>
+int GeneraReNeroT() {
+    if (GeneraPassi<Foglia>(DeltaCasa_Re, DirezioniPossibili_Re, CASCOLORENERO) != FALSE) return TRUE;
     const int arrocco = ArrInfoArrocco[lev];
     if ((arrocco & 12) == 12) return FALSE;
     if (!(arrocco & 4) && Sc_P_C_CodP[f8] == CASVUOTO && Sc_P_C_CodP[g8] == CASVUOTO) {
         CasaDestinazione = g8;
         EstensMossa = ESTARRCORTO;
         ValoreMossa = VALOREARROCCO;
-        Salva();
+        Salva<Foglia>();
     }
     if (!(arrocco & 8) && Sc_P_C_CodP[b8] == CASVUOTO && Sc_P_C_CodP[c8] == CASVUOTO &&
         Sc_P_C_CodP[d8] == CASVUOTO) {
         CasaDestinazione = c8;
         EstensMossa = ESTARRLUNGO;
         ValoreMossa = VALOREARROCCO;
-        Salva();
+        Salva<Foglia>();
     }
     return FALSE;
 }
 
-int GeneraPedoneNeroSrv() {
+template <bool Foglia>
+int GeneraPedoneNeroSrvT() {
     const int cella = Sc_P_C_CodP[CasaDestinazione];
     if ((cella & MASCHERACOLORE) == CASCOLOREBIANCO) {
-        if ((CasaDestinazione >> 3) == RIGAARRIVONERO) return SalvaPromozioni();
-        return Salva();
+        if ((CasaDestinazione >> 3) == RIGAARRIVONERO) return SalvaPromozioni<Foglia>();
+        return Salva<Foglia>();
     }
     const structMossa& padre = *p_MossaPadre;
     if (padre.CasPart == CasaDestinazione + 8 && padre.CasDest == CasaDestinazione - 8 &&
         padre.CodPMosso == PZPEDONE) {
         EstensMossa = ESTENPASS;
         ValoreMossa = ArrValorePedone[lev];
-        Salva();
+        Salva<Foglia>();
     }
     return FALSE;
 }
 
-int GeneraPedoneNero() {
+template <bool Foglia>
+int GeneraPedoneNeroT() {
     const int s = CasaPartenza;
     const int riga = s >> 3;
     const int colonna = s & 7;
@@ -386,31 +402,65 @@ int GeneraPedoneNero() {
             return TRUE;
         if (Sc_P_C_CodP[s + DIREZIONENERO] == CASVUOTO) {
             CasaDestinazione = s + DIREZIONENERO;
-            if (SalvaPromozioni() != FALSE) return TRUE;
+            if (SalvaPromozioni<Foglia>() != FALSE) return TRUE;
         }
     } else if (Sc_P_C_CodP[s + DIREZIONENERO] == CASVUOTO) {
         CasaDestinazione = s + DIREZIONENERO;
-        Salva();
+        Salva<Foglia>();
         if (riga == RIGAPARTENZAPEDONENERO && Sc_P_C_CodP[s + 2 * DIREZIONENERO] == CASVUOTO) {
             CasaDestinazione = s + 2 * DIREZIONENERO;
-            Salva();
+            Salva<Foglia>();
         }
     }
     if (colonna != 0) {
         CasaDestinazione = s + 7;
-        if (GeneraPedoneNeroSrv() != FALSE) return TRUE;
+        if (GeneraPedoneNeroSrvT<Foglia>() != FALSE) return TRUE;
     }
     if (colonna != 7) {
         CasaDestinazione = s + 9;
-        if (GeneraPedoneNeroSrv() != FALSE) return TRUE;
+        if (GeneraPedoneNeroSrvT<Foglia>() != FALSE) return TRUE;
     }
     return FALSE;
 }
+
+}  // namespace
+
+int GeneraDonnaBianco() { return GeneraDonnaBiancoT<false>(); }
+int GeneraAlfiereBianco() { return GeneraAlfiereBiancoT<false>(); }
+int GeneraTorreBianco() { return GeneraTorreBiancoT<false>(); }
+int GeneraCavalloBianco() { return GeneraCavalloBiancoT<false>(); }
+int GeneraReBianco() { return GeneraReBiancoT<false>(); }
+int GeneraPedoneBiancoSrv() { return GeneraPedoneBiancoSrvT<false>(); }
+int GeneraPedoneBianco() { return GeneraPedoneBiancoT<false>(); }
+int GeneraDonnaNero() { return GeneraDonnaNeroT<false>(); }
+int GeneraAlfiereNero() { return GeneraAlfiereNeroT<false>(); }
+int GeneraTorreNero() { return GeneraTorreNeroT<false>(); }
+int GeneraCavalloNero() { return GeneraCavalloNeroT<false>(); }
+int GeneraReNero() { return GeneraReNeroT<false>(); }
+int GeneraPedoneNeroSrv() { return GeneraPedoneNeroSrvT<false>(); }
+int GeneraPedoneNero() { return GeneraPedoneNeroT<false>(); }
 
 const FncPezzo fgpb[NUMEROPEZZI] = {GeneraDonnaBianco,   GeneraPedoneBianco, GeneraAlfiereBianco,
                                     GeneraTorreBianco,   GeneraCavalloBianco, GeneraReBianco};
 const FncPezzo fgpn[NUMEROPEZZI] = {GeneraDonnaNero, GeneraPedoneNero,  GeneraAlfiereNero,
                                     GeneraTorreNero, GeneraCavalloNero, GeneraReNero};
+
+namespace {
+
+// The same generators in leaf mode: every refusal and value as above, no record stored.
+const FncPezzo fgpbFoglia[NUMEROPEZZI] = {
+    GeneraDonnaBiancoT<true>, GeneraPedoneBiancoT<true>,  GeneraAlfiereBiancoT<true>,
+    GeneraTorreBiancoT<true>, GeneraCavalloBiancoT<true>, GeneraReBiancoT<true>};
+const FncPezzo fgpnFoglia[NUMEROPEZZI] = {
+    GeneraDonnaNeroT<true>, GeneraPedoneNeroT<true>,  GeneraAlfiereNeroT<true>,
+    GeneraTorreNeroT<true>, GeneraCavalloNeroT<true>, GeneraReNeroT<true>};
+
+}  // namespace
+
+int GeneraPseudoBianchi() { return GeneraPseudo<false>(ArrPezziBia, UBPezziBia, fgpb); }
+int GeneraPseudoNeri() { return GeneraPseudo<false>(ArrPezziNeri, UBPezziNeri, fgpn); }
+int GeneraFogliaBianchi() { return GeneraPseudo<true>(ArrPezziBia, UBPezziBia, fgpbFoglia); }
+int GeneraFogliaNeri() { return GeneraPseudo<true>(ArrPezziNeri, UBPezziNeri, fgpnFoglia); }
 
 // ---------------------------------------------------------------------------
 // Attack tests: only used to tell checkmate from stalemate.

@@ -49,6 +49,11 @@ extern const FncPezzo fValPz[NUMEROPEZZI + 1];
 // Generation of the ply lev: FALSE when the list is built, TRUE when the parent move is illegal.
 int GeneraPseudoBianchi();
 int GeneraPseudoNeri();
+// The same for a leaf ply, whose moves are never made: the same refusals and
+// the same count in NrMosse[lev], but only the best value is kept (OrdMaxVal);
+// no record is stored.
+int GeneraFogliaBianchi();
+int GeneraFogliaNeri();
 
 int GeneraDonnaBianco();
 int GeneraPedoneBianco();

@@ -278,26 +278,23 @@ void RicorsioneManager() {
             levm1 = lev - 1;
             Turno ^= 1;
             if (lev <= levelm2) OrdinaPerTurno();
-            if (GeneraPerTurno() != FALSE) {
+            const int illegale = lev < level ? GeneraPerTurno()
+                                 : Turno == NERO ? GeneraFogliaNeri()
+                                                 : GeneraFogliaBianchi();
+            if (illegale != FALSE) {
                 CutOff();  // the move just made left its king capturable
                 continue;
             }
             if (lev < level) continue;
 
             // Leaf: the best running material the side to move reaches with one
-            // more move, plus the position. A side without a single pseudo-legal
-            // move counts as passing: its balance is minus that of the move that
-            // led here.
-            if (NrMosse[lev] > 0) {
-                p_Mossa = &Mosse[lev][1];
-                valmax = p_Mossa->ValoreNodo;
-                for (int irMossa = 2; irMossa <= NrMosse[lev]; irMossa++) {
-                    p_Mossa++;
-                    if (p_Mossa->ValoreNodo > valmax) valmax = p_Mossa->ValoreNodo;
-                }
-            } else {
+            // more move (the leaf generation keeps just that), plus the position.
+            // A side without a single pseudo-legal move counts as passing: its
+            // balance is minus that of the move that led here.
+            if (NrMosse[lev] > 0)
+                valmax = OrdMaxVal;
+            else
                 valmax = -Mosse[levm1][Z[levm1]].ValoreNodo;
-            }
             Sali();
             valmax += ValutaPosizione();
             if (-valmax > ArrValMax[lev]) ArrValMax[lev] = -valmax;

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The whole test suite: installs what the tests need, builds the Release
 # configuration in build/ and runs every test there, then does the same with
-# the address and undefined-behaviour sanitizers in build-asan/.
+# the address and undefined-behaviour sanitizers in build-asan/, and fuzzes the
+# command loop for a bounded time (clang's libFuzzer, in build-fuzz/).
 # Exits non-zero if any stage failed.
 #
 # Environment:
 #   TEVRA_BUILD_DIR, TEVRA_ASAN_BUILD_DIR  build directories (default build, build-asan)
 #   TEVRA_ASAN_SELFPLAY_PLIES              plies per self-play game under the
 #                                          sanitizers (default 20; Release plays 40)
+#   TEVRA_FUZZ_SECONDS                     length of the bounded fuzz run (default 45)
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
@@ -30,6 +32,9 @@ command -v make     >/dev/null 2>&1 || missing+=(make)
 command -v faketime >/dev/null 2>&1 || missing+=(faketime)
 command -v node     >/dev/null 2>&1 || missing+=(nodejs)
 command -v npm      >/dev/null 2>&1 || missing+=(npm)
+command -v clang++  >/dev/null 2>&1 || missing+=(clang)
+compgen -G '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' >/dev/null ||
+  missing+=(libclang-rt-14-dev)
 compgen -G '/usr/lib/*/cmake/GTest/GTestConfig.cmake' >/dev/null ||
   compgen -G '/usr/lib/cmake/GTest/GTestConfig.cmake' >/dev/null || missing+=(libgtest-dev)
 if [ ${#missing[@]} -gt 0 ]; then
@@ -70,6 +75,9 @@ run_config Release "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DTEVRA_SELFPLAY_PLIE
 run_config Sanitizers "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
   -DTEVRA_SANITIZE=ON \
   -DTEVRA_SELFPLAY_PLIES="$ASAN_PLIES"
+
+stage "Fuzz: command loop, regressions and a bounded run (build-fuzz)"
+tests/fuzz/run_fuzz.sh "${TEVRA_FUZZ_SECONDS:-45}" || failed+=("fuzz")
 
 stage "done"
 if [ ${#failed[@]} -gt 0 ]; then

@@ -114,7 +114,6 @@ const FncPezzo fValPz[NUMEROPEZZI + 1] = {ValoreDonna, ValorePedone,  ValoreAlfi
 namespace {
 
 // The store, inlined into every generator: it runs once per pseudo-legal move.
-template <bool Foglia>
 [[gnu::always_inline]] inline int Salva() {
     const int cella = Sc_P_C_CodP[CasaDestinazione];
     // The side that moved last has left its king capturable.
@@ -151,9 +150,8 @@ template <bool Foglia>
         PosOrdMaxVal = NMossep1;
     }
     // No bound test: DIMLISTAMOSSE leaves room for more moves than any position has.
-    if (!Foglia)
-        Mosse[lev][NMossep1] = {CasaPartenza, CasaDestinazione, PzPezzoMosso,
-                                PzPezzoCatt,  EstensMossa,      ValoreMossa};
+    Mosse[lev][NMossep1] = {CasaPartenza, CasaDestinazione, PzPezzoMosso,
+                            PzPezzoCatt,  EstensMossa,      ValoreMossa};
     EstensMossa = 0;
     ValoreMossa = 0;
     return FALSE;
@@ -161,7 +159,7 @@ template <bool Foglia>
 
 }  // namespace
 
-int SalvaMossa() { return Salva<false>(); }
+int SalvaMossa() { return Salva(); }
 
 // ---------------------------------------------------------------------------
 // Generation of a ply
@@ -169,7 +167,6 @@ int SalvaMossa() { return Salva<false>(); }
 namespace {
 
 // Walks the mover's list; `ub` is read once per piece since generation never changes it.
-template <bool Foglia>
 inline int GeneraPseudo(const int* pezzi, const int& ub, const FncPezzo* generatori) {
     OrdMaxVal = -2147483647;
     NrMosse[lev] = 0;
@@ -181,9 +178,8 @@ inline int GeneraPseudo(const int* pezzi, const int& ub, const FncPezzo* generat
         PzPezzoMosso = pezzi[i] & 7;
         if (generatori[PzPezzoMosso]() != FALSE) return TRUE;
     }
-    NrMosse[lev] = NMossep1 - 1;
-    if (Foglia) return FALSE;
     structMossa* lista = Mosse[lev];
+    NrMosse[lev] = NMossep1 - 1;
     // Best move to slot 1, the last one stored into the hole it leaves.
     lista[1] = lista[PosOrdMaxVal];
     lista[PosOrdMaxVal] = lista[NMossep1];
@@ -191,20 +187,18 @@ inline int GeneraPseudo(const int* pezzi, const int& ub, const FncPezzo* generat
 }
 
 // Knight and king: one step in each direction.
-template <bool Foglia>
 inline int GeneraPassi(const int* delta, const int* direzioni, int colorePropri) {
     const int possibili = direzioni[CasaPartenza];
     for (Direzione = 0; Direzione < 8; Direzione++) {
         if (!(possibili & (1 << Direzione))) continue;
         CasaDestinazione = CasaPartenza + delta[Direzione];
         if ((Sc_P_C_CodP[CasaDestinazione] & MASCHERACOLORE) != colorePropri)
-            if (Salva<Foglia>() != FALSE) return TRUE;
+            if (Salva() != FALSE) return TRUE;
     }
     return FALSE;
 }
 
 // Bishop, rook, queen: each direction outward until a piece stops it.
-template <bool Foglia>
 inline int GeneraScorrendo(const int* delta, const int* direzioni, int nDirezioni,
                            int colorePropri) {
     for (Direzione = 0; Direzione < nDirezioni; Direzione++) {
@@ -214,7 +208,7 @@ inline int GeneraScorrendo(const int* delta, const int* direzioni, int nDirezion
             CasaDestinazione += delta[Direzione];
             const int cella = Sc_P_C_CodP[CasaDestinazione];
             if ((cella & MASCHERACOLORE) != colorePropri)
-                if (Salva<Foglia>() != FALSE) return TRUE;
+                if (Salva() != FALSE) return TRUE;
             if (cella != CASVUOTO) break;
         }
     }
@@ -222,42 +216,41 @@ inline int GeneraScorrendo(const int* delta, const int* direzioni, int nDirezion
 }
 
 // Knight promotion first, then queen.
-template <bool Foglia>
 inline int SalvaPromozioni() {
     EstensMossa = ESTPROMCAV;
     ValoreMossa = ArrValorePedPromC[lev];
-    if (Salva<Foglia>() != FALSE) return TRUE;
+    if (Salva() != FALSE) return TRUE;
     EstensMossa = ESTPROMDONNA;
     ValoreMossa = ArrValorePedPromD[lev];
-    return Salva<Foglia>();
+    return Salva();
 }
+
+}  // namespace
+
+int GeneraPseudoBianchi() { return GeneraPseudo(ArrPezziBia, UBPezziBia, fgpb); }
+int GeneraPseudoNeri() { return GeneraPseudo(ArrPezziNeri, UBPezziNeri, fgpn); }
 
 // ---------------------------------------------------------------------------
 // White generators
 
-template <bool Foglia>
-int GeneraDonnaBiancoT() {
-    return GeneraScorrendo<Foglia>(DeltaCasa_Donna, DirezioniPossibili_Donna, 8, CASCOLOREBIANCO);
+int GeneraDonnaBianco() {
+    return GeneraScorrendo(DeltaCasa_Donna, DirezioniPossibili_Donna, 8, CASCOLOREBIANCO);
 }
 
-template <bool Foglia>
-int GeneraAlfiereBiancoT() {
-    return GeneraScorrendo<Foglia>(DeltaCasa_Alfiere, DirezioniPossibili_Alfiere, 4, CASCOLOREBIANCO);
+int GeneraAlfiereBianco() {
+    return GeneraScorrendo(DeltaCasa_Alfiere, DirezioniPossibili_Alfiere, 4, CASCOLOREBIANCO);
 }
 
-template <bool Foglia>
-int GeneraTorreBiancoT() {
-    return GeneraScorrendo<Foglia>(DeltaCasa_Torre, DirezioniPossibili_Torre, 4, CASCOLOREBIANCO);
+int GeneraTorreBianco() {
+    return GeneraScorrendo(DeltaCasa_Torre, DirezioniPossibili_Torre, 4, CASCOLOREBIANCO);
 }
 
-template <bool Foglia>
-int GeneraCavalloBiancoT() {
-    return GeneraPassi<Foglia>(DeltaCasa_Cavallo, DirezioniPossibili_Cavallo, CASCOLOREBIANCO);
+int GeneraCavalloBianco() {
+    return GeneraPassi(DeltaCasa_Cavallo, DirezioniPossibili_Cavallo, CASCOLOREBIANCO);
 }
 
-template <bool Foglia>
-int GeneraReBiancoT() {
-    if (GeneraPassi<Foglia>(DeltaCasa_Re, DirezioniPossibili_Re, CASCOLOREBIANCO) != FALSE) return TRUE;
+int GeneraReBianco() {
+    if (GeneraPassi(DeltaCasa_Re, DirezioniPossibili_Re, CASCOLOREBIANCO) != FALSE) return TRUE;
     // Castling: the lost-rights bits stand for king and rook having left home;
     // attacks on the king's path are caught by the replies (SalvaMossa, pawn rule).
     const int arrocco = ArrInfoArrocco[lev];
@@ -266,24 +259,23 @@ int GeneraReBiancoT() {
         CasaDestinazione = g1;
         EstensMossa = ESTARRCORTO;
         ValoreMossa = VALOREARROCCO;
-        Salva<Foglia>();
+        Salva();
     }
     if (!(arrocco & 2) && Sc_P_C_CodP[b1] == CASVUOTO && Sc_P_C_CodP[c1] == CASVUOTO &&
         Sc_P_C_CodP[d1] == CASVUOTO) {
         CasaDestinazione = c1;
         EstensMossa = ESTARRLUNGO;
         ValoreMossa = VALOREARROCCO;
-        Salva<Foglia>();
+        Salva();
     }
     return FALSE;
 }
 
-template <bool Foglia>
-int GeneraPedoneBiancoSrvT() {
+int GeneraPedoneBiancoSrv() {
     const int cella = Sc_P_C_CodP[CasaDestinazione];
     if ((cella & MASCHERACOLORE) == CASCOLORENERO) {
-        if ((CasaDestinazione >> 3) == RIGAARRIVOBIANCO) return SalvaPromozioni<Foglia>();
-        return Salva<Foglia>();
+        if ((CasaDestinazione >> 3) == RIGAARRIVOBIANCO) return SalvaPromozioni();
+        return Salva();
     }
     // En passant: the parent was a pawn's double step across the target.
     const structMossa& padre = *p_MossaPadre;
@@ -291,13 +283,12 @@ int GeneraPedoneBiancoSrvT() {
         padre.CodPMosso == PZPEDONE) {
         EstensMossa = ESTENPASS;
         ValoreMossa = ArrValorePedone[lev];
-        Salva<Foglia>();
+        Salva();
     }
     return FALSE;
 }
 
-template <bool Foglia>
-int GeneraPedoneBiancoT() {
+int GeneraPedoneBianco() {
     const int s = CasaPartenza;
     const int riga = s >> 3;
     const int colonna = s & 7;
@@ -309,23 +300,23 @@ int GeneraPedoneBiancoT() {
             return TRUE;
         if (Sc_P_C_CodP[s + DIREZIONEBIANCO] == CASVUOTO) {
             CasaDestinazione = s + DIREZIONEBIANCO;
-            if (SalvaPromozioni<Foglia>() != FALSE) return TRUE;
+            if (SalvaPromozioni() != FALSE) return TRUE;
         }
     } else if (Sc_P_C_CodP[s + DIREZIONEBIANCO] == CASVUOTO) {
         CasaDestinazione = s + DIREZIONEBIANCO;
-        Salva<Foglia>();
+        Salva();
         if (riga == RIGAPARTENZAPEDONEBIANCO && Sc_P_C_CodP[s + 2 * DIREZIONEBIANCO] == CASVUOTO) {
             CasaDestinazione = s + 2 * DIREZIONEBIANCO;
-            Salva<Foglia>();
+            Salva();
         }
     }
     if (colonna != 7) {
         CasaDestinazione = s - 7;
-        if (GeneraPedoneBiancoSrvT<Foglia>() != FALSE) return TRUE;
+        if (GeneraPedoneBiancoSrv() != FALSE) return TRUE;
     }
     if (colonna != 0) {
         CasaDestinazione = s - 9;
-        if (GeneraPedoneBiancoSrvT<Foglia>() != FALSE) return TRUE;
+        if (GeneraPedoneBiancoSrv() != FALSE) return TRUE;
     }
     return FALSE;
 }
@@ -333,66 +324,59 @@ int GeneraPedoneBiancoT() {
 // ---------------------------------------------------------------------------
 // Black generators
 
-template <bool Foglia>
-int GeneraDonnaNeroT() {
-    return GeneraScorrendo<Foglia>(DeltaCasa_Donna, DirezioniPossibili_Donna, 8, CASCOLORENERO);
+int GeneraDonnaNero() {
+    return GeneraScorrendo(DeltaCasa_Donna, DirezioniPossibili_Donna, 8, CASCOLORENERO);
 }
 
-template <bool Foglia>
-int GeneraAlfiereNeroT() {
-    return GeneraScorrendo<Foglia>(DeltaCasa_Alfiere, DirezioniPossibili_Alfiere, 4, CASCOLORENERO);
+int GeneraAlfiereNero() {
+    return GeneraScorrendo(DeltaCasa_Alfiere, DirezioniPossibili_Alfiere, 4, CASCOLORENERO);
 }
 
-template <bool Foglia>
-int GeneraTorreNeroT() {
-    return GeneraScorrendo<Foglia>(DeltaCasa_Torre, DirezioniPossibili_Torre, 4, CASCOLORENERO);
+int GeneraTorreNero() {
+    return GeneraScorrendo(DeltaCasa_Torre, DirezioniPossibili_Torre, 4, CASCOLORENERO);
 }
 
-template <bool Foglia>
-int GeneraCavalloNeroT() {
-    return GeneraPassi<Foglia>(DeltaCasa_Cavallo, DirezioniPossibili_Cavallo, CASCOLORENERO);
+int GeneraCavalloNero() {
+    return GeneraPassi(DeltaCasa_Cavallo, DirezioniPossibili_Cavallo, CASCOLORENERO);
 }
 
-template <bool Foglia>
-int GeneraReNeroT() {
-    if (GeneraPassi<Foglia>(DeltaCasa_Re, DirezioniPossibili_Re, CASCOLORENERO) != FALSE) return TRUE;
+int GeneraReNero() {
+    if (GeneraPassi(DeltaCasa_Re, DirezioniPossibili_Re, CASCOLORENERO) != FALSE) return TRUE;
     const int arrocco = ArrInfoArrocco[lev];
     if ((arrocco & 12) == 12) return FALSE;
     if (!(arrocco & 4) && Sc_P_C_CodP[f8] == CASVUOTO && Sc_P_C_CodP[g8] == CASVUOTO) {
         CasaDestinazione = g8;
         EstensMossa = ESTARRCORTO;
         ValoreMossa = VALOREARROCCO;
-        Salva<Foglia>();
+        Salva();
     }
     if (!(arrocco & 8) && Sc_P_C_CodP[b8] == CASVUOTO && Sc_P_C_CodP[c8] == CASVUOTO &&
         Sc_P_C_CodP[d8] == CASVUOTO) {
         CasaDestinazione = c8;
         EstensMossa = ESTARRLUNGO;
         ValoreMossa = VALOREARROCCO;
-        Salva<Foglia>();
+        Salva();
     }
     return FALSE;
 }
 
-template <bool Foglia>
-int GeneraPedoneNeroSrvT() {
+int GeneraPedoneNeroSrv() {
     const int cella = Sc_P_C_CodP[CasaDestinazione];
     if ((cella & MASCHERACOLORE) == CASCOLOREBIANCO) {
-        if ((CasaDestinazione >> 3) == RIGAARRIVONERO) return SalvaPromozioni<Foglia>();
-        return Salva<Foglia>();
+        if ((CasaDestinazione >> 3) == RIGAARRIVONERO) return SalvaPromozioni();
+        return Salva();
     }
     const structMossa& padre = *p_MossaPadre;
     if (padre.CasPart == CasaDestinazione + 8 && padre.CasDest == CasaDestinazione - 8 &&
         padre.CodPMosso == PZPEDONE) {
         EstensMossa = ESTENPASS;
         ValoreMossa = ArrValorePedone[lev];
-        Salva<Foglia>();
+        Salva();
     }
     return FALSE;
 }
 
-template <bool Foglia>
-int GeneraPedoneNeroT() {
+int GeneraPedoneNero() {
     const int s = CasaPartenza;
     const int riga = s >> 3;
     const int colonna = s & 7;
@@ -402,65 +386,189 @@ int GeneraPedoneNeroT() {
             return TRUE;
         if (Sc_P_C_CodP[s + DIREZIONENERO] == CASVUOTO) {
             CasaDestinazione = s + DIREZIONENERO;
-            if (SalvaPromozioni<Foglia>() != FALSE) return TRUE;
+            if (SalvaPromozioni() != FALSE) return TRUE;
         }
     } else if (Sc_P_C_CodP[s + DIREZIONENERO] == CASVUOTO) {
         CasaDestinazione = s + DIREZIONENERO;
-        Salva<Foglia>();
+        Salva();
         if (riga == RIGAPARTENZAPEDONENERO && Sc_P_C_CodP[s + 2 * DIREZIONENERO] == CASVUOTO) {
             CasaDestinazione = s + 2 * DIREZIONENERO;
-            Salva<Foglia>();
+            Salva();
         }
     }
     if (colonna != 0) {
         CasaDestinazione = s + 7;
-        if (GeneraPedoneNeroSrvT<Foglia>() != FALSE) return TRUE;
+        if (GeneraPedoneNeroSrv() != FALSE) return TRUE;
     }
     if (colonna != 7) {
         CasaDestinazione = s + 9;
-        if (GeneraPedoneNeroSrvT<Foglia>() != FALSE) return TRUE;
+        if (GeneraPedoneNeroSrv() != FALSE) return TRUE;
     }
     return FALSE;
 }
-
-}  // namespace
-
-int GeneraDonnaBianco() { return GeneraDonnaBiancoT<false>(); }
-int GeneraAlfiereBianco() { return GeneraAlfiereBiancoT<false>(); }
-int GeneraTorreBianco() { return GeneraTorreBiancoT<false>(); }
-int GeneraCavalloBianco() { return GeneraCavalloBiancoT<false>(); }
-int GeneraReBianco() { return GeneraReBiancoT<false>(); }
-int GeneraPedoneBiancoSrv() { return GeneraPedoneBiancoSrvT<false>(); }
-int GeneraPedoneBianco() { return GeneraPedoneBiancoT<false>(); }
-int GeneraDonnaNero() { return GeneraDonnaNeroT<false>(); }
-int GeneraAlfiereNero() { return GeneraAlfiereNeroT<false>(); }
-int GeneraTorreNero() { return GeneraTorreNeroT<false>(); }
-int GeneraCavalloNero() { return GeneraCavalloNeroT<false>(); }
-int GeneraReNero() { return GeneraReNeroT<false>(); }
-int GeneraPedoneNeroSrv() { return GeneraPedoneNeroSrvT<false>(); }
-int GeneraPedoneNero() { return GeneraPedoneNeroT<false>(); }
 
 const FncPezzo fgpb[NUMEROPEZZI] = {GeneraDonnaBianco,   GeneraPedoneBianco, GeneraAlfiereBianco,
                                     GeneraTorreBianco,   GeneraCavalloBianco, GeneraReBianco};
 const FncPezzo fgpn[NUMEROPEZZI] = {GeneraDonnaNero, GeneraPedoneNero,  GeneraAlfiereNero,
                                     GeneraTorreNero, GeneraCavalloNero, GeneraReNero};
 
+// ---------------------------------------------------------------------------
+// Leaf plies
+//
+// The moves of a leaf ply are never made: the search reads only whether the
+// parent move was legal, whether there is any move, and the best value. This
+// walks the same moves with the same refusals and values as the generators
+// above, in local variables and without storing a record. Which move is met
+// first does not matter here: any refusal makes the whole ply illegal, and the
+// best value does not depend on the order.
+
 namespace {
 
-// The same generators in leaf mode: every refusal and value as above, no record stored.
-const FncPezzo fgpbFoglia[NUMEROPEZZI] = {
-    GeneraDonnaBiancoT<true>, GeneraPedoneBiancoT<true>,  GeneraAlfiereBiancoT<true>,
-    GeneraTorreBiancoT<true>, GeneraCavalloBiancoT<true>, GeneraReBiancoT<true>};
-const FncPezzo fgpnFoglia[NUMEROPEZZI] = {
-    GeneraDonnaNeroT<true>, GeneraPedoneNeroT<true>,  GeneraAlfiereNeroT<true>,
-    GeneraTorreNeroT<true>, GeneraCavalloNeroT<true>, GeneraReNeroT<true>};
+template <int Colore>
+int GeneraFoglia() {
+    constexpr int propri = Colore == BIANCO ? CASCOLOREBIANCO : CASCOLORENERO;
+    constexpr int avversari = Colore == BIANCO ? CASCOLORENERO : CASCOLOREBIANCO;
+    constexpr int passo = Colore == BIANCO ? DIREZIONEBIANCO : DIREZIONENERO;
+    constexpr int rigaPromozionePush = Colore == BIANCO ? 1 : 6;
+    constexpr int rigaDoppioPasso = Colore == BIANCO ? RIGAPARTENZAPEDONEBIANCO : RIGAPARTENZAPEDONENERO;
+    constexpr int rigaArrivo = Colore == BIANCO ? RIGAARRIVOBIANCO : RIGAARRIVONERO;
+    const int* const pezzi = Colore == BIANCO ? ArrPezziBia : ArrPezziNeri;
+    const int ub = Colore == BIANCO ? UBPezziBia : UBPezziNeri;
+
+    NrMosse[lev] = 0;
+    const structMossa& padre = Mosse[levm1][Z[levm1]];
+    const int arcPadre = padre.EstMossa & 3;
+
+    // The squares a castling king left or crossed, as the store refuses them.
+    int vietata1 = -1;
+    int vietata2 = -1;
+    if (arcPadre == ESTARRCORTO) {
+        vietata1 = Turno == NERO ? e1 : e8;
+        vietata2 = Turno == NERO ? f1 : f8;
+    } else if (arcPadre == ESTARRLUNGO) {
+        vietata1 = Turno == NERO ? e1 : e8;
+        vietata2 = Turno == NERO ? d1 : d8;
+    }
+    // A pawn that attacks the empty square the castling king left or crossed.
+    int pedoneVietato = -1;
+    if (arcPadre == ESTARRCORTO) pedoneVietato = Colore == BIANCO ? d7 : d2;
+    if (arcPadre == ESTARRLUNGO) pedoneVietato = Colore == BIANCO ? f7 : f2;
+
+    const int valori[8] = {ArrValoreDonna[lev], ArrValorePedone[lev], ArrValoreAlfiere[lev],
+                           ArrValoreTorre[lev], ArrValoreCavallo[lev], 1, 0, 0};
+    const int promC = ArrValorePedPromC[lev];
+    const int promD = ArrValorePedPromD[lev];
+    const int enPassant = ArrValorePedone[lev];
+
+    int nMosse = 0;
+    int massimo = -2147483647;
+    bool quieta = false;  // a slider's quiet move was met: the best value is at least 0
+    // One move to the square t worth `extra` besides what it captures; true
+    // when the store would refuse it.
+    auto mossa = [&](int t, int extra) {
+        const int cella = Sc_P_C_CodP[t];
+        if ((cella & 7) == PZRE || t == vietata1 || t == vietata2) return true;
+        nMosse++;
+        const int v = extra + valori[cella & 7];
+        if (v > massimo) massimo = v;
+        return false;
+    };
+    auto passi = [&](int s, const int* delta, const int* direzioni) {
+        const int possibili = direzioni[s];
+        for (int d = 0; d < 8; d++) {
+            if (!(possibili & (1 << d))) continue;
+            const int t = s + delta[d];
+            if ((Sc_P_C_CodP[t] & MASCHERACOLORE) != propri && mossa(t, 0)) return true;
+        }
+        return false;
+    };
+    auto scorri = [&](int s, const int* delta, const int* direzioni, int nDirezioni) {
+        for (int d = 0; d < nDirezioni; d++) {
+            const int bit = 1 << d;
+            int t = s;
+            while (direzioni[t] & bit) {
+                t += delta[d];
+                const int cella = Sc_P_C_CodP[t];
+                if (cella == CASVUOTO) {
+                    // The common case, a quiet step: worth nothing, refused only
+                    // on a castling king's squares.
+                    if (t == vietata1 || t == vietata2) return true;
+                    nMosse++;
+                    quieta = true;
+                    continue;
+                }
+                if ((cella & MASCHERACOLORE) != propri && mossa(t, 0)) return true;
+                break;
+            }
+        }
+        return false;
+    };
+    auto catturaPedone = [&](int t) {
+        if ((Sc_P_C_CodP[t] & MASCHERACOLORE) == avversari) {
+            if ((t >> 3) == rigaArrivo) return mossa(t, promC) || mossa(t, promD);
+            return mossa(t, 0);
+        }
+        if (padre.CasPart == t + passo && padre.CasDest == t - passo && padre.CodPMosso == PZPEDONE)
+            return mossa(t, enPassant);
+        return false;
+    };
+
+    for (int i = 0; i <= ub; i++) {
+        const int s = pezzi[i] >> 4;
+        bool rifiutata = false;
+        switch (pezzi[i] & 7) {
+            case PZDONNA: rifiutata = scorri(s, DeltaCasa_Donna, DirezioniPossibili_Donna, 8); break;
+            case PZALFIERE: rifiutata = scorri(s, DeltaCasa_Alfiere, DirezioniPossibili_Alfiere, 4); break;
+            case PZTORRE: rifiutata = scorri(s, DeltaCasa_Torre, DirezioniPossibili_Torre, 4); break;
+            case PZCAVALLO: rifiutata = passi(s, DeltaCasa_Cavallo, DirezioniPossibili_Cavallo); break;
+            case PZRE: {
+                rifiutata = passi(s, DeltaCasa_Re, DirezioniPossibili_Re);
+                if (rifiutata) break;
+                const int arrocco = ArrInfoArrocco[lev];
+                const int corto = Colore == BIANCO ? 1 : 4;
+                const int lungo = Colore == BIANCO ? 2 : 8;
+                const int riga = Colore == BIANCO ? 56 : 0;  // first square of the home row
+                if (!(arrocco & corto) && Sc_P_C_CodP[riga + 5] == CASVUOTO &&
+                    Sc_P_C_CodP[riga + 6] == CASVUOTO)
+                    rifiutata = mossa(riga + 6, VALOREARROCCO);
+                if (!rifiutata && !(arrocco & lungo) && Sc_P_C_CodP[riga + 1] == CASVUOTO &&
+                    Sc_P_C_CodP[riga + 2] == CASVUOTO && Sc_P_C_CodP[riga + 3] == CASVUOTO)
+                    rifiutata = mossa(riga + 2, VALOREARROCCO);
+                break;
+            }
+            case PZPEDONE: {
+                const int riga = s >> 3;
+                const int colonna = s & 7;
+                if (riga == rigaPromozionePush) {
+                    if (s == pedoneVietato) return TRUE;
+                    if (Sc_P_C_CodP[s + passo] == CASVUOTO)
+                        rifiutata = mossa(s + passo, promC) || mossa(s + passo, promD);
+                } else if (Sc_P_C_CodP[s + passo] == CASVUOTO) {
+                    rifiutata = mossa(s + passo, 0);
+                    if (!rifiutata && riga == rigaDoppioPasso && Sc_P_C_CodP[s + 2 * passo] == CASVUOTO)
+                        rifiutata = mossa(s + 2 * passo, 0);
+                }
+                // White takes towards the h-file first, black towards the a-file.
+                if (!rifiutata && colonna != (Colore == BIANCO ? 7 : 0))
+                    rifiutata = catturaPedone(s + passo + (Colore == BIANCO ? 1 : -1));
+                if (!rifiutata && colonna != (Colore == BIANCO ? 0 : 7))
+                    rifiutata = catturaPedone(s + passo + (Colore == BIANCO ? -1 : 1));
+                break;
+            }
+            default: break;
+        }
+        if (rifiutata) return TRUE;
+    }
+    if (quieta && massimo < 0) massimo = 0;
+    NrMosse[lev] = nMosse;
+    OrdMaxVal = massimo - padre.ValoreNodo;
+    return FALSE;
+}
 
 }  // namespace
 
-int GeneraPseudoBianchi() { return GeneraPseudo<false>(ArrPezziBia, UBPezziBia, fgpb); }
-int GeneraPseudoNeri() { return GeneraPseudo<false>(ArrPezziNeri, UBPezziNeri, fgpn); }
-int GeneraFogliaBianchi() { return GeneraPseudo<true>(ArrPezziBia, UBPezziBia, fgpbFoglia); }
-int GeneraFogliaNeri() { return GeneraPseudo<true>(ArrPezziNeri, UBPezziNeri, fgpnFoglia); }
+int GeneraFogliaBianchi() { return GeneraFoglia<BIANCO>(); }
+int GeneraFogliaNeri() { return GeneraFoglia<NERO>(); }
 
 // ---------------------------------------------------------------------------
 // Attack tests: only used to tell checkmate from stalemate.

@@ -50,8 +50,9 @@ extern const FncPezzo fValPz[NUMEROPEZZI + 1];
 int GeneraPseudoBianchi();
 int GeneraPseudoNeri();
 // The same for a leaf ply, whose moves are never made: the same refusals and
-// the same count in NrMosse[lev], but only the best value is kept (OrdMaxVal);
-// no record is stored.
+// the same count in NrMosse[lev], but only the best value is kept (in
+// OrdMaxVal, when there is a move); no record is stored and the other scratch
+// variables are left alone.
 int GeneraFogliaBianchi();
 int GeneraFogliaNeri();
 

@@ -7,6 +7,7 @@
 
 #include "eseguimossaannullamossa.h"
 #include "generapseudo.h"
+#include "mainconsole.h"
 #include "storiaparita.h"
 
 // ---------------------------------------------------------------------------
@@ -143,10 +144,7 @@ bool CaricaPosizioneFEN(const std::string& fen) {
             Sc_P_C_CodP[s] = CASVUOTO;
             continue;
         }
-        int& ub = (codice & CASCOLORENERO) ? UBPezziNeri : UBPezziBia;
-        int* lista = (codice & CASCOLORENERO) ? ArrPezziNeri : ArrPezziBia;
-        lista[++ub] = (s << 4) | (codice & 7);
-        Sc_P_C_CodP[s] = (ub << 4) | codice;
+        Sc_P_C_CodP[s] = (InizArrPezzi(codice, s) << 4) | codice;
     }
 
     ColoreProgramma = VUOTO;

@@ -5,8 +5,9 @@
 #
 # Usage: tests/fuzz/run_fuzz.sh [SECONDS] [libFuzzer options...]
 #   SECONDS defaults to 45. A long run: tests/fuzz/run_fuzz.sh 3600 -jobs=2 -workers=2
-# Environment: TEVRA_FUZZ_BUILD_DIR (default build-fuzz), TEVRA_FUZZ_CORPUS (a
-# corpus folder to keep between runs; default a temporary one).
+# Environment: TEVRA_FUZZ_BINARY (a tevra-fuzz already built: no build here),
+# TEVRA_FUZZ_BUILD_DIR (default build-fuzz), TEVRA_FUZZ_CORPUS (a corpus folder
+# to keep between runs; default a temporary one).
 # A crashing input is left as crash-* in the current folder: copy it into
 # tests/fuzz/regressions/ once the fault is mended.
 set -euo pipefail
@@ -16,13 +17,16 @@ seconds=${1:-45}
 shift || true
 build=${TEVRA_FUZZ_BUILD_DIR:-$root/build-fuzz}
 
-mkdir -p "$build"
-CXX=clang++ cmake -S "$root" -B "$build" -DTEVRA_FUZZ=ON -DBUILD_TESTING=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build/configure.log" 2>&1 ||
-  { cat "$build/configure.log"; exit 1; }
-cmake --build "$build" -j2 --target tevra-fuzz
-
-fuzz=$build/tevra-fuzz
+fuzz=${TEVRA_FUZZ_BINARY:-}
+if [ -z "$fuzz" ]; then
+  mkdir -p "$build"
+  CXX=clang++ cmake -S "$root" -B "$build" -DTEVRA_FUZZ=ON -DBUILD_TESTING=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+    >"$build/configure.log" 2>&1 ||
+    { cat "$build/configure.log"; exit 1; }
+  cmake --build "$build" -j2 --target tevra-fuzz
+  fuzz=$build/tevra-fuzz
+fi
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 
 # Every regression input and seed must run clean.

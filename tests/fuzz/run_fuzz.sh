@@ -8,8 +8,9 @@
 # Environment: TEVRA_FUZZ_BINARY (a tevra-fuzz already built: no build here),
 # TEVRA_FUZZ_BUILD_DIR (default build-fuzz), TEVRA_FUZZ_CORPUS (a corpus folder
 # to keep between runs; default a temporary one).
-# A crashing input is left as crash-* in the current folder: copy it into
-# tests/fuzz/regressions/ once the fault is mended.
+# A crashing input is left as crash-* in build-fuzz/artifacts/ (or
+# TEVRA_FUZZ_ARTIFACTS): copy it into tests/fuzz/regressions/ once the fault is
+# mended.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -43,6 +44,9 @@ if [ -z "$corpus" ]; then
 fi
 mkdir -p "$corpus"
 cp -n "$here"/seeds/* "$corpus"/
-# Searches are long under the sanitizers: a generous per-input limit.
-"$fuzz" -max_total_time="$seconds" -timeout=300 -max_len=256 -rss_limit_mb=4096 \
-  -print_final_stats=1 "$@" "$corpus"
+artifacts=${TEVRA_FUZZ_ARTIFACTS:-$root/build-fuzz/artifacts}
+mkdir -p "$artifacts"
+# Searches are long under the sanitizers: a generous per-input limit, and slow
+# inputs are no finding.
+"$fuzz" -max_total_time="$seconds" -timeout=300 -report_slow_units=100000 -max_len=256 \
+  -rss_limit_mb=4096 -artifact_prefix="$artifacts/" -print_final_stats=1 "$@" "$corpus"

@@ -147,7 +147,8 @@ ssize_t Leggi(void* cookie, char* buf, size_t size) {
 
 void Controlla() {
     std::string errore;
-    if (!VerificaInvarianti(&errore)) {
+    // Kings are never captured in play: both stay on the board.
+    if (!VerificaInvarianti(&errore) || !VerificaRe(&errore)) {
         std::fprintf(stderr, "invariant broken: %s\n", errore.c_str());
         std::abort();
     }

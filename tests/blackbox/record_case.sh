@@ -28,7 +28,7 @@ args=()
 [ -f "$CASE/args" ] && mapfile -t args < "$CASE/args"
 prefix=()
 if [ -f "$CASE/faketime" ]; then
-  prefix=(faketime "$(head -n 1 "$CASE/faketime")")
+  prefix=(faketime -f "$(head -n 1 "$CASE/faketime")")
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 fi
 input=/dev/null

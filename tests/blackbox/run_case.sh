@@ -43,7 +43,7 @@ if [ -f "$CASE/faketime" ]; then
     echo "faketime is not installed: run ./run-tests.sh once (it installs it)" >&2
     exit 2
   fi
-  prefix=(faketime "$(head -n 1 "$CASE/faketime")")
+  prefix=(faketime -f "$(head -n 1 "$CASE/faketime")")
   # libfaketime is preloaded ahead of the sanitizer runtime in a sanitized build.
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 fi

@@ -1,0 +1,94 @@
+# What `cmake --install` puts where, and the Debian package built from it
+# (`cpack -G DEB` in the build folder). Included at the end of the top-level
+# CMakeLists.txt: the front ends' targets are only installed when they exist.
+#
+# Layout under the prefix (GNUInstallDirs, games defaults set at the top):
+#   games/                          tevra, tevra-uci, tevra-web (side by side:
+#                                   tevra-web starts tevra from its own folder)
+#   share/games/tevra/web/          the page tevra-web serves
+#   share/games/plugins/xboard/     registration files that xboard reads at start
+#   share/games/plugins/uci/
+#   share/man/man6/                 manual pages
+#   share/doc/tevra/                README (and the licence text, when there is one)
+# Nothing else: no tools, tests or test libraries.
+
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(TEVRA_PROGRAMS tevra)
+foreach(front_end tevra-uci tevra-web)
+  if(TARGET ${front_end})
+    list(APPEND TEVRA_PROGRAMS ${front_end})
+  endif()
+endforeach()
+install(TARGETS ${TEVRA_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Manual pages, gzipped as Debian ships them (man reads them either way).
+set(TEVRA_MAN_GZ)
+foreach(program ${TEVRA_PROGRAMS})
+  set(page ${CMAKE_SOURCE_DIR}/man/${program}.6)
+  set(page_gz ${CMAKE_BINARY_DIR}/man/${program}.6.gz)
+  add_custom_command(OUTPUT ${page_gz}
+    COMMAND ${CMAKE_COMMAND} -E copy ${page} ${CMAKE_BINARY_DIR}/man/${program}.6
+    COMMAND gzip -9 -n -f ${CMAKE_BINARY_DIR}/man/${program}.6
+    DEPENDS ${page}
+    COMMENT "Compressing the manual page ${program}(6)"
+    VERBATIM)
+  list(APPEND TEVRA_MAN_GZ ${page_gz})
+endforeach()
+add_custom_target(tevra-man ALL DEPENDS ${TEVRA_MAN_GZ})
+install(FILES ${TEVRA_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+# xboard lists the engines registered here (plugin spec 0.0) in its engine
+# menu; a file under plugins/uci is loaded through its UCI adapter (-fUCI).
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/plugins/xboard/tevra.eng
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/plugins/xboard)
+if(TARGET tevra-uci)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/plugins/uci/tevra-uci.eng
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/plugins/uci)
+endif()
+
+# The page, where the installed tevra-web looks for it (its path relative to
+# the programs' folder is compiled into tevra-web).
+if(TARGET tevra-web AND EXISTS ${CMAKE_SOURCE_DIR}/web)
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/web/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tevra/web
+    PATTERN node_modules EXCLUDE
+    PATTERN package.json EXCLUDE
+    PATTERN package-lock.json EXCLUDE
+    PATTERN .gitignore EXCLUDE)
+endif()
+
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+foreach(licence LICENSE LICENSE.txt COPYING)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/${licence})
+    install(FILES ${CMAKE_SOURCE_DIR}/${licence} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+    break()
+  endif()
+endforeach()
+
+# --- Debian package ----------------------------------------------------------
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tevra)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "TEVRA")
+set(TEVRA_PACKAGE_MAINTAINER "TEVRA developers <tevra@example.invalid>"
+  CACHE STRING "Maintainer field of the Debian package")
+set(CPACK_PACKAGE_CONTACT ${TEVRA_PACKAGE_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "chess program for the console, xboard and UCI")
+set(CPACK_PACKAGE_DESCRIPTION
+"TEVRA plays chess against a person typing moves in coordinate notation at the
+console (an Italian dialogue) or against a graphical front end speaking the
+xboard engine protocol, version 1. It accepts only legal moves and answers
+with a fixed-depth alpha-beta search over material and piece-square tables.
+
+The package also holds tevra-uci, the same engine for UCI chess GUIs, and
+tevra-web, a local web server that lets a person play it in a browser, when
+they are built. The engines are registered with xboard's engine list.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xboard, polyglot")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and runs the installed programs
+# from another folder, as a user would after `cmake --install`:
+#   - the prefix holds the built programs, their manual pages and xboard
+#     registrations, the page of tevra-web, the README, and nothing else;
+#   - tevra: the help/quit dialogue, byte for byte;
+#   - tevra-uci (when built): uci -> uciok, isready -> readyok;
+#   - tevra-web (when built): serves its page from the installed data folder
+#     (a mark added to the installed copy shows up) and starts a game, which
+#     runs the installed tevra.
+#
+# Usage: install_test.sh --cmake CMAKE --build DIR --source DIR
+#          --bindir REL --datadir REL --mandir REL --docdir REL
+#          --uci 0|1 --web 0|1
+# (the relative install folders and whether each front end is a target of the
+# build; CMake passes them).
+set -uo pipefail
+
+while [ $# -gt 1 ]; do
+  case $1 in
+    --cmake) CMAKE=$2 ;; --build) BUILD=$2 ;; --source) SOURCE=$2 ;;
+    --bindir) BINDIR=$2 ;; --datadir) DATADIR=$2 ;; --mandir) MANDIR=$2 ;;
+    --docdir) DOCDIR=$2 ;; --uci) HAVE_UCI=$2 ;; --web) HAVE_WEB=$2 ;;
+    *) echo "unknown argument $1" >&2; exit 2 ;;
+  esac
+  shift 2
+done
+TIMEOUT=${TEVRA_INSTALL_TIMEOUT:-30}
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/tevra-install.XXXXXX")
+server_pid=
+cleanup() {
+  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; fi
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+prefix=$tmp/prefix
+mkdir -p "$tmp/elsewhere"
+
+fail=0
+report() { echo "FAIL: $*"; fail=1; }
+
+if ! "$CMAKE" --install "$BUILD" --prefix "$prefix" >"$tmp/install.log" 2>&1; then
+  cat "$tmp/install.log"
+  echo "FAIL: cmake --install"; exit 1
+fi
+
+# --- What the prefix holds ---------------------------------------------------
+programs=(tevra)
+[ "$HAVE_UCI" = 1 ] && programs+=(tevra-uci)
+[ "$HAVE_WEB" = 1 ] && programs+=(tevra-web)
+for program in tevra tevra-uci tevra-web; do
+  built=0
+  for p in "${programs[@]}"; do [ "$p" = "$program" ] && built=1; done
+  if [ "$built" = 1 ]; then
+    [ -x "$prefix/$BINDIR/$program" ] || report "$program is built but not installed in $BINDIR"
+    [ -f "$prefix/$MANDIR/man6/$program.6.gz" ] || report "no manual page $program(6)"
+  else
+    [ -e "$prefix/$BINDIR/$program" ] && report "$program is installed but not built"
+    echo "skip: $program is not built"
+  fi
+done
+[ -f "$prefix/$DATADIR/plugins/xboard/tevra.eng" ] || report "no xboard registration tevra.eng"
+if [ "$HAVE_UCI" = 1 ]; then
+  [ -f "$prefix/$DATADIR/plugins/uci/tevra-uci.eng" ] || report "no xboard registration tevra-uci.eng (UCI)"
+fi
+[ -f "$prefix/$DOCDIR/README.md" ] || report "no README in $DOCDIR"
+
+# Everything installed is one of these; tools, tests and libraries are not.
+allowed="^($BINDIR/(tevra|tevra-uci|tevra-web)"
+allowed+="|$MANDIR/man6/tevra(-uci|-web)?\.6\.gz"
+allowed+="|$DATADIR/plugins/xboard/tevra\.eng|$DATADIR/plugins/uci/tevra-uci\.eng"
+allowed+="|$DATADIR/tevra/web/.+|$DOCDIR/(README\.md|copyright))$"
+while IFS= read -r file; do
+  rel=${file#"$prefix"/}
+  [[ $rel =~ $allowed ]] || report "installed but not part of the program: $rel"
+done < <(find "$prefix" -type f -o -type l)
+
+# --- tevra: the help/quit dialogue from another folder -----------------------
+case_dir=$SOURCE/tests/blackbox/cases/console_help_quit
+(cd "$tmp/elsewhere" && timeout -k 5 "$TIMEOUT" "$prefix/$BINDIR/tevra") \
+  <"$case_dir/input" >"$tmp/tevra.out" 2>"$tmp/tevra.err"
+status=$?
+[ "$status" -eq 0 ] || report "tevra ended with status $status"
+if ! cmp -s "$case_dir/expected_stdout" "$tmp/tevra.out"; then
+  report "the installed tevra's help/quit dialogue differs"
+  diff -u --label expected --label actual -a "$case_dir/expected_stdout" "$tmp/tevra.out" | head -n 40
+fi
+[ -f "$tmp/elsewhere/TEVRA016Debug.txt" ] || report "tevra made no trace file in its working folder"
+
+# --- tevra-uci: uci -> uciok ---------------------------------------------------
+if [ "$HAVE_UCI" = 1 ]; then
+  (cd "$tmp/elsewhere" && printf 'uci\nisready\nquit\n' |
+     timeout -k 5 "$TIMEOUT" "$prefix/$BINDIR/tevra-uci") >"$tmp/uci.out" 2>"$tmp/uci.err"
+  status=$?
+  [ "$status" -eq 0 ] || report "tevra-uci ended with status $status"
+  grep -qx 'uciok' "$tmp/uci.out" || report "tevra-uci did not answer uciok"
+  grep -qx 'readyok' "$tmp/uci.out" || report "tevra-uci did not answer readyok"
+  grep -qx 'uciok' "$tmp/uci.out" && grep -qx 'readyok' "$tmp/uci.out" ||
+    sed 's/^/  tevra-uci: /' "$tmp/uci.out" "$tmp/uci.err"
+fi
+
+# --- tevra-web: the page from the installed data folder, and one game -------
+if [ "$HAVE_WEB" = 1 ]; then
+  page=$prefix/$DATADIR/tevra/web/index.html
+  mark="<!-- installed copy $$ -->"
+  if [ ! -f "$page" ]; then
+    report "no page at $page"
+  else
+    echo "$mark" >>"$page"
+    (cd "$tmp/elsewhere" && exec "$prefix/$BINDIR/tevra-web" --port 0) >"$tmp/web.out" 2>"$tmp/web.err" &
+    server_pid=$!
+    url=
+    for _ in $(seq 1 $(( TIMEOUT * 10 ))); do
+      url=$(grep -o 'http://127\.0\.0\.1:[0-9]*/' "$tmp/web.out" | head -n 1)
+      [ -n "$url" ] && break
+      kill -0 "$server_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if [ -z "$url" ]; then
+      report "tevra-web printed no address"
+      sed 's/^/  tevra-web: /' "$tmp/web.out" "$tmp/web.err"
+    else
+      # node is there for the suite's other tests; its fetch does the HTTP.
+      timeout -k 5 "$TIMEOUT" node --input-type=module - "$url" "$mark" >"$tmp/fetch.out" 2>&1 <<'EOF'
+const [url, mark] = process.argv.slice(2);
+const page = await fetch(url);
+const text = await page.text();
+if (page.status !== 200 || !text.includes(mark))
+  throw new Error(`GET / answered ${page.status} without the installed page's mark`);
+const created = await fetch(new URL('api/games', url), {
+  method: 'POST', headers: { 'Content-Type': 'application/json' },
+  body: JSON.stringify({ side: 'black' }) });
+const game = await created.json();
+if (created.status !== 201 || !Array.isArray(game.moves) || game.moves.length !== 1)
+  throw new Error(`a game as black answered ${created.status} ${JSON.stringify(game)}`);
+const gone = await fetch(new URL(`api/games/${game.id}`, url), { method: 'DELETE' });
+if (gone.status !== 204) throw new Error(`DELETE answered ${gone.status}`);
+console.log(`page served from the installed folder; the installed tevra opened with ${game.moves[0]}`);
+EOF
+      if [ $? -ne 0 ]; then
+        report "tevra-web from the installed folder"
+        sed 's/^/  /' "$tmp/fetch.out"
+        sed 's/^/  tevra-web: /' "$tmp/web.out" "$tmp/web.err"
+      else
+        cat "$tmp/fetch.out"
+      fi
+    fi
+  fi
+fi
+
+[ "$fail" -eq 0 ] && echo "ok: the installed programs run from another folder"
+exit "$fail"

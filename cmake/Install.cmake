@@ -66,6 +66,25 @@ foreach(licence LICENSE LICENSE.txt COPYING)
   endif()
 endforeach()
 
+# Each install into a prefix records its files in the build folder (not for a
+# staged DESTDIR install such as cpack's, nor in install_manifest.txt, which
+# the next install anywhere replaces); the uninstall target takes back the
+# install into the configured prefix.
+set(record_code [[
+  if("$ENV{DESTDIR}" STREQUAL "")
+    string(MAKE_C_IDENTIFIER "${CMAKE_INSTALL_PREFIX}" prefix_key)
+    list(JOIN CMAKE_INSTALL_MANIFEST_FILES "\n" installed_files)
+    file(WRITE "@CMAKE_BINARY_DIR@/installed/${prefix_key}.txt" "${installed_files}\n")
+  endif()
+]])
+string(CONFIGURE "${record_code}" record_code @ONLY)
+install(CODE "${record_code}")
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DPREFIX=${CMAKE_INSTALL_PREFIX} -P ${CMAKE_CURRENT_LIST_DIR}/Uninstall.cmake
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+  COMMENT "Removing the installed files"
+  VERBATIM)
+
 # --- Debian package ----------------------------------------------------------
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tevra)
@@ -74,16 +93,25 @@ set(CPACK_PACKAGE_VENDOR "TEVRA")
 set(TEVRA_PACKAGE_MAINTAINER "TEVRA developers <tevra@example.invalid>"
   CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_PACKAGE_CONTACT ${TEVRA_PACKAGE_MAINTAINER})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "chess program for the console, xboard and UCI")
-set(CPACK_PACKAGE_DESCRIPTION
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "chess program for the console and chess GUIs")
+set(TEVRA_PACKAGE_DESCRIPTION
 "TEVRA plays chess against a person typing moves in coordinate notation at the
 console (an Italian dialogue) or against a graphical front end speaking the
 xboard engine protocol, version 1. It accepts only legal moves and answers
-with a fixed-depth alpha-beta search over material and piece-square tables.
-
-The package also holds tevra-uci, the same engine for UCI chess GUIs, and
-tevra-web, a local web server that lets a person play it in a browser, when
-they are built. The engines are registered with xboard's engine list.")
+with a fixed-depth alpha-beta search over material and piece-square tables.")
+if(TARGET tevra-uci OR TARGET tevra-web)
+  set(also)
+  if(TARGET tevra-uci)
+    list(APPEND also "tevra-uci, the same engine for UCI chess GUIs")
+  endif()
+  if(TARGET tevra-web)
+    list(APPEND also "tevra-web, a local web server on which a person plays it in a browser")
+  endif()
+  list(JOIN also ", and " also)
+  string(APPEND TEVRA_PACKAGE_DESCRIPTION "\n\nAlso here: ${also}.")
+endif()
+string(APPEND TEVRA_PACKAGE_DESCRIPTION "\nThe engines are registered in xboard's engine list.")
+set(CPACK_PACKAGE_DESCRIPTION ${TEVRA_PACKAGE_DESCRIPTION})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

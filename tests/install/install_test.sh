@@ -7,7 +7,8 @@
 #   - tevra-uci (when built): uci -> uciok, isready -> readyok;
 #   - tevra-web (when built): serves its page from the installed data folder
 #     (a mark added to the installed copy shows up) and starts a game, which
-#     runs the installed tevra.
+#     runs the installed tevra;
+#   - the uninstall script removes every file and the program's own folders.
 #
 # Usage: install_test.sh --cmake CMAKE --build DIR --source DIR
 #          --bindir REL --datadir REL --mandir REL --docdir REL
@@ -149,5 +150,13 @@ EOF
   fi
 fi
 
-[ "$fail" -eq 0 ] && echo "ok: the installed programs run from another folder"
+# --- The uninstall target's script takes it all back --------------------------
+if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; server_pid=; fi
+if ! (cd "$BUILD" && "$CMAKE" -DPREFIX="$prefix" -P "$SOURCE/cmake/Uninstall.cmake") >"$tmp/uninstall.log" 2>&1; then
+  report "uninstall"; cat "$tmp/uninstall.log"
+fi
+left=$(find "$prefix" -mindepth 1 \( -type f -o -type l -o -type d -name '*tevra*' \))
+[ -z "$left" ] || report "left behind by the uninstall: $left"
+
+[ "$fail" -eq 0 ] && echo "ok: the installed programs run from another folder, and uninstall removes them"
 exit "$fail"

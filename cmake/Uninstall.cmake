@@ -1,0 +1,35 @@
+# Takes back the install of this build folder into PREFIX (the configured
+# prefix, passed by the uninstall target: cmake --build build --target
+# uninstall), from the list of files that install recorded, then removes the
+# folders of this program that it leaves empty.
+string(MAKE_C_IDENTIFIER "${PREFIX}" prefix_key)
+set(record ${CMAKE_CURRENT_BINARY_DIR}/installed/${prefix_key}.txt)
+if(NOT EXISTS ${record})
+  message(FATAL_ERROR "Nothing to remove: this build folder did not install into ${PREFIX}")
+endif()
+file(STRINGS ${record} installed)
+set(folders)
+foreach(file ${installed})
+  if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+    message(STATUS "Removing ${file}")
+    file(REMOVE "${file}")
+  endif()
+  get_filename_component(folder ${file} DIRECTORY)
+  list(APPEND folders ${folder})
+endforeach()
+# Deepest first, so that a folder emptied by its subfolders goes too; shared
+# folders (games, share/man/man6...) still hold other files and stay.
+list(REMOVE_DUPLICATES folders)
+list(SORT folders ORDER DESCENDING)
+foreach(folder ${folders})
+  while(folder MATCHES "/tevra(/|$)")
+    file(GLOB left "${folder}/*")
+    if(left OR NOT IS_DIRECTORY "${folder}")
+      break()
+    endif()
+    message(STATUS "Removing the empty folder ${folder}")
+    file(REMOVE_RECURSE "${folder}")
+    get_filename_component(folder ${folder} DIRECTORY)
+  endwhile()
+endforeach()
+file(REMOVE ${record})

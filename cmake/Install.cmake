@@ -59,6 +59,16 @@ if(TARGET tevra-web AND EXISTS ${CMAKE_SOURCE_DIR}/web)
 endif()
 
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# A Debian package carries its changelog (Debian's format, gzipped).
+set(TEVRA_PACKAGE_MAINTAINER "TEVRA developers <tevra@example.invalid>"
+  CACHE STRING "Maintainer of the Debian package")
+configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${CMAKE_BINARY_DIR}/doc/changelog @ONLY)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
+  COMMAND gzip -9 -n -f -k ${CMAKE_BINARY_DIR}/doc/changelog
+  DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog
+  VERBATIM)
+add_custom_target(tevra-changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 foreach(licence LICENSE LICENSE.txt COPYING)
   if(EXISTS ${CMAKE_SOURCE_DIR}/${licence})
     install(FILES ${CMAKE_SOURCE_DIR}/${licence} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
@@ -90,8 +100,6 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tevra)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "TEVRA")
-set(TEVRA_PACKAGE_MAINTAINER "TEVRA developers <tevra@example.invalid>"
-  CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_PACKAGE_CONTACT ${TEVRA_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "chess program for the console and chess GUIs")
 set(TEVRA_PACKAGE_DESCRIPTION

@@ -71,7 +71,7 @@ fi
 allowed="^($BINDIR/(tevra|tevra-uci|tevra-web)"
 allowed+="|$MANDIR/man6/tevra(-uci|-web)?\.6\.gz"
 allowed+="|$DATADIR/plugins/xboard/tevra\.eng|$DATADIR/plugins/uci/tevra-uci\.eng"
-allowed+="|$DATADIR/tevra/web/.+|$DOCDIR/(README\.md|copyright))$"
+allowed+="|$DATADIR/tevra/web/.+|$DOCDIR/(README\.md|changelog\.gz|copyright))$"
 while IFS= read -r file; do
   rel=${file#"$prefix"/}
   [[ $rel =~ $allowed ]] || report "installed but not part of the program: $rel"

@@ -95,6 +95,19 @@ add_custom_target(uninstall
   COMMENT "Removing the installed files"
   VERBATIM)
 
+# The test of all this (with the suite's tests): installs into a temporary
+# prefix and runs the installed programs from another folder; the front ends
+# are checked when they are targets of this build.
+if(BUILD_TESTING)
+  add_test(NAME install.prefix
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh
+      --cmake ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --source ${CMAKE_SOURCE_DIR}
+      --bindir ${CMAKE_INSTALL_BINDIR} --datadir ${CMAKE_INSTALL_DATADIR}
+      --mandir ${CMAKE_INSTALL_MANDIR} --docdir ${CMAKE_INSTALL_DOCDIR}
+      --uci $<TARGET_EXISTS:tevra-uci> --web $<TARGET_EXISTS:tevra-web>)
+  set_tests_properties(install.prefix PROPERTIES TIMEOUT 120)
+endif()
+
 # --- Debian package ----------------------------------------------------------
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tevra)

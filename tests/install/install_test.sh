@@ -89,16 +89,30 @@ if ! cmp -s "$case_dir/expected_stdout" "$tmp/tevra.out"; then
 fi
 [ -f "$tmp/elsewhere/TEVRA016Debug.txt" ] || report "tevra made no trace file in its working folder"
 
-# --- tevra-uci: uci -> uciok ---------------------------------------------------
+# --- tevra-uci: uci -> uciok, isready -> readyok ------------------------------
+# As a GUI does: each command once the answer to the one before has come.
 if [ "$HAVE_UCI" = 1 ]; then
-  (cd "$tmp/elsewhere" && printf 'uci\nisready\nquit\n' |
-     timeout -k 5 "$TIMEOUT" "$prefix/$BINDIR/tevra-uci") >"$tmp/uci.out" 2>"$tmp/uci.err"
+  cd "$tmp/elsewhere"
+  coproc UCI { exec timeout -k 5 "$TIMEOUT" "$prefix/$BINDIR/tevra-uci" 2>"$tmp/uci.err"; }
+  cd - >/dev/null
+  uci_pid=$UCI_PID
+  await() {  # reads the program's lines until one equals $1
+    local line
+    while IFS= read -r -t "$TIMEOUT" line <&"${UCI[0]}"; do
+      echo "$line" >>"$tmp/uci.out"
+      [ "$line" = "$1" ] && return 0
+    done
+    return 1
+  }
+  echo uci >&"${UCI[1]}"
+  await uciok || report "tevra-uci did not answer uciok"
+  echo isready >&"${UCI[1]}"
+  await readyok || report "tevra-uci did not answer readyok"
+  echo quit >&"${UCI[1]}"
+  wait "$uci_pid"
   status=$?
   [ "$status" -eq 0 ] || report "tevra-uci ended with status $status"
-  grep -qx 'uciok' "$tmp/uci.out" || report "tevra-uci did not answer uciok"
-  grep -qx 'readyok' "$tmp/uci.out" || report "tevra-uci did not answer readyok"
-  grep -qx 'uciok' "$tmp/uci.out" && grep -qx 'readyok' "$tmp/uci.out" ||
-    sed 's/^/  tevra-uci: /' "$tmp/uci.out" "$tmp/uci.err"
+  if [ "$fail" -ne 0 ]; then touch "$tmp/uci.out"; sed 's/^/  tevra-uci: /' "$tmp/uci.out" "$tmp/uci.err"; fi
 fi
 
 # --- tevra-web: the page from the installed data folder, and one game -------

@@ -10,7 +10,9 @@
 #   tests/install/xboard_engine_list.sh
 #
 # Installs xboard, xvfb, xauth and xdotool with apt-get when missing. The
-# user's own ~/.xboardrc is neither read nor written.
+# user's own ~/.xboardrc is not written (xboard still reads it, through the
+# system settings: an engine listed there already proves nothing, and the
+# script says so).
 set -uo pipefail
 
 missing=()
@@ -53,6 +55,10 @@ echo "xboard's engine list:"
 echo "$list" | sed 's/^/  /'
 
 fail=0
+own=$(getent passwd "$(id -u)" | cut -d: -f6)/.xboardrc
+if [ -f "$own" ] && grep -Eq '^tevra(-uci)?( |$)' "$own"; then
+  echo "note: $own already lists tevra, so the list below may not come from the registrations"
+fi
 echo "$list" | grep -Eq '^(-firstChessProgramNames \{)?tevra$' || { echo "FAIL: tevra is not in the list"; fail=1; }
 for dir in /usr/share/games/plugins/uci /usr/local/share/games/plugins/uci; do
   if [ -f "$dir/tevra-uci.eng" ]; then

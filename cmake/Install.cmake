@@ -82,15 +82,20 @@ endforeach()
 # install into the configured prefix.
 set(record_code [[
   if("$ENV{DESTDIR}" STREQUAL "")
-    string(MAKE_C_IDENTIFIER "${CMAKE_INSTALL_PREFIX}" prefix_key)
+    string(REGEX REPLACE "(.)/+$" "\\1" prefix "${CMAKE_INSTALL_PREFIX}")
+    string(MAKE_C_IDENTIFIER "${prefix}" prefix_key)
     list(JOIN CMAKE_INSTALL_MANIFEST_FILES "\n" installed_files)
     file(WRITE "@CMAKE_BINARY_DIR@/installed/${prefix_key}.txt" "${installed_files}\n")
   endif()
 ]])
 string(CONFIGURE "${record_code}" record_code @ONLY)
 install(CODE "${record_code}")
+# The folders that uninstall leaves even when empty (a system has them).
+set(TEVRA_KEEP_FOLDERS ${CMAKE_INSTALL_PREFIX} ${CMAKE_INSTALL_FULL_BINDIR}
+  ${CMAKE_INSTALL_FULL_DATAROOTDIR} ${CMAKE_INSTALL_FULL_MANDIR})
 add_custom_target(uninstall
-  COMMAND ${CMAKE_COMMAND} -DPREFIX=${CMAKE_INSTALL_PREFIX} -P ${CMAKE_CURRENT_LIST_DIR}/Uninstall.cmake
+  COMMAND ${CMAKE_COMMAND} -DPREFIX=${CMAKE_INSTALL_PREFIX} "-DKEEP=${TEVRA_KEEP_FOLDERS}"
+          -P ${CMAKE_CURRENT_LIST_DIR}/Uninstall.cmake
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
   COMMENT "Removing the installed files"
   VERBATIM)

@@ -166,11 +166,14 @@ fi
 
 # --- The uninstall target's script takes it all back --------------------------
 if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; server_pid=; fi
-if ! (cd "$BUILD" && "$CMAKE" -DPREFIX="$prefix" -P "$SOURCE/cmake/Uninstall.cmake") >"$tmp/uninstall.log" 2>&1; then
+share=$(dirname "$MANDIR")
+keep="$prefix;$prefix/$BINDIR;$prefix/$share;$prefix/$MANDIR"
+if ! (cd "$BUILD" && "$CMAKE" -DPREFIX="$prefix" "-DKEEP=$keep" -P "$SOURCE/cmake/Uninstall.cmake") >"$tmp/uninstall.log" 2>&1; then
   report "uninstall"; cat "$tmp/uninstall.log"
 fi
-left=$(find "$prefix" -mindepth 1 \( -type f -o -type l -o -type d -name '*tevra*' \))
-[ -z "$left" ] || report "left behind by the uninstall: $left"
+# Left: only the common folders, empty.
+left=$(cd "$prefix" && find . -mindepth 1 | sed 's|^\./||' | grep -vxF -e "$BINDIR" -e "$share" -e "$MANDIR")
+[ -z "$left" ] || report "left behind by the uninstall: $(echo $left)"
 
 [ "$fail" -eq 0 ] && echo "ok: the installed programs run from another folder, and uninstall removes them"
 exit "$fail"

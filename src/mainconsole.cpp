@@ -2,9 +2,11 @@
 #include "mainconsole.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 
 #include "filedebug.h"
+#include "generapseudo.h"
 #include "lettoreinput.h"
 
 namespace {
@@ -172,6 +174,12 @@ void MossaOppureRifiuto(Sessione& s, const std::string& Command) {
 }  // namespace
 
 void (*ControlloDopoPasso)() = nullptr;
+
+void ReimpostaStatoProcesso() {
+    ReimpostaVariabili();
+    ReimpostaGeneraPseudo();
+    std::srand(1);  // the sequence of a generator never seeded
+}
 
 int MainConsole(int argc, std::FILE* in, std::FILE* out, std::FILE* err, const char* nomeFileDebug) {
     FileUscita = out;

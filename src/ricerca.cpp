@@ -13,8 +13,6 @@
 #include "storiaparita.h"
 #include "xxx.h"
 
-unsigned long long ContaMosseRicerca = 0;
-
 namespace {
 
 void EseguiPerTurno() {

@@ -9,9 +9,6 @@
 // values; lev comes back to 1 and the position as it was.
 void RicorsioneManager();
 
-// Moves made by searches since the counter was last cleared (for benchmarks).
-extern unsigned long long ContaMosseRicerca;
-
 // The move just made at ply lev - 1 left its king capturable: go back up,
 // take it back and drop it from its list.
 void CutOff();

@@ -299,11 +299,11 @@ TEST_F(MakeUnmake, RandomGamesKeepBoardAndListsInStep) {
             std::vector<int> legali;
             for (int i = 1; i <= NrMosse[1]; i++) {
                 Esegui(1, i);
-                ASSERT_TRUE(VerificaInvarianti(&errore))
+                ASSERT_TRUE(VerificaInvarianti(ArrInfoArrocco[2], &errore))
                     << errore << " after " << DaMossaACoordinate(Mosse[1][i]);
                 if (GeneraAlLivello(2) == FALSE) legali.push_back(i);
                 Annulla(1);
-                ASSERT_TRUE(VerificaInvarianti(&errore))
+                ASSERT_TRUE(VerificaInvarianti(ArrInfoArrocco[1], &errore))
                     << errore << " after taking back " << DaMossaACoordinate(Mosse[1][i]);
                 ASSERT_EQ(Fotografa(), prima) << DaMossaACoordinate(Mosse[1][i]);
             }
@@ -323,7 +323,7 @@ TEST_F(MakeUnmake, RandomGamesKeepBoardAndListsInStep) {
             const Istantanea dopo = Fotografa();
             for (int j = 1; j <= NrMosse[2]; j++) {
                 Esegui(2, j);
-                ASSERT_TRUE(VerificaInvarianti(&errore))
+                ASSERT_TRUE(VerificaInvarianti(ArrInfoArrocco[3], &errore))
                     << errore << " after " << DaMossaACoordinate(Mosse[2][j]);
                 Annulla(2);
                 ASSERT_EQ(Fotografa(), dopo) << DaMossaACoordinate(Mosse[2][j]);

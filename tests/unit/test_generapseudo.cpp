@@ -10,9 +10,10 @@ namespace {
 
 class MoveGen : public PosizioneTest {
 protected:
-    // Loads the position with a parent move worth `valorePadre` to its mover.
+    // Loads the position with a parent move worth `valorePadre` to its mover;
+    // a king may be capturable, as in the positions the search reaches.
     static void Carica(const std::string& fen, int valorePadre = 0) {
-        ASSERT_TRUE(CaricaPosizioneFEN(fen)) << fen;
+        ASSERT_TRUE(CaricaPosizioneProva(fen)) << fen;
         Mosse[0][0].ValoreNodo = valorePadre;
     }
 
@@ -304,7 +305,7 @@ TEST(Attack, TellsWhetherAKingIsAttacked) {
     for (const CasoScacco& c : casi) {
         SCOPED_TRACE(c.fen);
         ReimpostaStatoProcesso();
-        ASSERT_TRUE(CaricaPosizioneFEN(c.fen));
+        ASSERT_TRUE(CaricaPosizioneProva(c.fen));
         const Istantanea prima = Fotografa();
         EXPECT_EQ(ScaccoBianchi(), c.bianchi);
         EXPECT_EQ(ScaccoNeri(), c.neri);

@@ -1,23 +1,21 @@
-// Support for tests and developer tools: never used by the program's dialogue.
+// Support for tests and developer tools (the library tevra_strumenti): the
+// position's invariants and perft. The program links none of this.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "interfacciamento.h"  // DaMossaACoordinate
+#include "posizionefen.h"      // CaricaPosizioneFEN, FENINIZIALE
 #include "varesterne.h"
-
-constexpr const char* FENINIZIALE = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
-// Sets the position from a FEN string: board and piece lists filled in square
-// order, castling word from the castling field, TurnoPartita and Turno from the
-// side to move, the game record reset, and an en-passant square turned into the
-// parent double step in the record's last move. Returns false (position
-// unchanged) on a malformed string.
-bool CaricaPosizioneFEN(const std::string& fen);
 
 // Checks that the board and the piece lists agree (each live entry points at
 // its cell and back, at most 16 pieces a side). On failure, says why.
 bool VerificaInvarianti(std::string* errore = nullptr);
+
+// The same, and every castling right the word `infoArrocco` keeps (its bit
+// clear) has its king and rook at home.
+bool VerificaInvarianti(int infoArrocco, std::string* errore = nullptr);
 
 // Checks that each side has exactly one king. On failure, says why.
 bool VerificaRe(std::string* errore = nullptr);
@@ -43,5 +41,7 @@ struct PerftRamo {
 // Perft split by legal root move, in the order the program tries them.
 std::vector<PerftRamo> PerftDivisa(int depth);
 
-// Coordinate text of a move: e2e4, castling as the king's move, e7e8q / e7e8n.
-std::string DaMossaACoordinate(const structMossa& Mossa);
+// Sets the game up from FEN text like CaricaPosizioneFEN, without the king
+// count and the check test: for tests of the legality machinery, which need
+// positions where a king can be taken. False on text it cannot read.
+bool CaricaPosizioneProva(const std::string& fen, std::string* errore = nullptr);

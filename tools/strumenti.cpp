@@ -97,36 +97,41 @@ bool VerificaRe(std::string* errore) {
 }
 
 // ---------------------------------------------------------------------------
-// Perft
+// Moves at a given ply
 
-namespace {
-
-// Generates the ply `ply` for the side in Turno, the parent being Mosse[ply-1][Z[ply-1]].
-// TRUE means the parent move was illegal.
-int GeneraPly(int ply) {
+int GeneraAlLivello(int ply) {
     lev = ply;
     levm1 = ply - 1;
     return Turno == BIANCO ? GeneraPseudoBianchi() : GeneraPseudoNeri();
 }
 
-// Makes move i of ply `ply` and generates the replies; true when the move was legal.
-// The move stays made: Annulla takes it back.
-bool Esegui(int ply, int i) {
+void EseguiAlLivello(int ply, int i) {
     lev = ply;
     levm1 = ply - 1;
     Z[ply] = i;
     if (Turno == BIANCO) EseguiMossaBianco();
     else EseguiMossaNero();
     Turno ^= 1;
-    return GeneraPly(ply + 1) == FALSE;
 }
 
-void Annulla(int ply) {
+void AnnullaAlLivello(int ply) {
     Turno ^= 1;
     lev = ply;
     levm1 = ply - 1;
     if (Turno == BIANCO) TornaIndietroBianco();
     else TornaIndietroNero();
+}
+
+// ---------------------------------------------------------------------------
+// Perft
+
+namespace {
+
+// Makes move i of ply `ply` and generates the replies; true when the move was legal.
+// The move stays made: AnnullaAlLivello takes it back.
+bool Esegui(int ply, int i) {
+    EseguiAlLivello(ply, i);
+    return GeneraAlLivello(ply + 1) == FALSE;
 }
 
 // Paths of `depth` plies (>= 1) below ply `ply`, whose list is already generated.
@@ -135,7 +140,7 @@ unsigned long long ContaSotto(int ply, int depth) {
     const int nr = NrMosse[ply];
     for (int i = 1; i <= nr; i++) {
         if (Esegui(ply, i)) nodi += depth == 1 ? 1 : ContaSotto(ply + 1, depth - 1);
-        Annulla(ply);
+        AnnullaAlLivello(ply);
     }
     Z[ply] = 0;
     return nodi;
@@ -161,7 +166,7 @@ unsigned long long Perft(int depth) {
     if (depth > PERFTMAXPROFONDITA) return 0;
     StatoConteggio stato;
     // The side to move can capture a king: not a position of a game.
-    if (GeneraPly(1) != FALSE) return 0;
+    if (GeneraAlLivello(1) != FALSE) return 0;
     return ContaSotto(1, depth);
 }
 
@@ -169,13 +174,13 @@ std::vector<PerftRamo> PerftDivisa(int depth) {
     std::vector<PerftRamo> rami;
     if (depth <= 0 || depth > PERFTMAXPROFONDITA) return rami;
     StatoConteggio stato;
-    if (GeneraPly(1) != FALSE) return rami;
+    if (GeneraAlLivello(1) != FALSE) return rami;
     for (int i = 1; i <= NrMosse[1]; i++) {
         if (Esegui(1, i)) {
             const unsigned long long nodi = depth == 1 ? 1 : ContaSotto(2, depth - 1);
             rami.push_back({Mosse[1][i], nodi});
         }
-        Annulla(1);
+        AnnullaAlLivello(1);
     }
     return rami;
 }

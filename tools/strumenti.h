@@ -20,6 +20,16 @@ bool VerificaInvarianti(int infoArrocco, std::string* errore = nullptr);
 // Checks that each side has exactly one king. On failure, says why.
 bool VerificaRe(std::string* errore = nullptr);
 
+// The ply stack driven by hand, as the search drives it: each sets lev and
+// levm1 to the ply first.
+// Generates ply `ply` for the side in Turno, the parent being
+// Mosse[ply-1][Z[ply-1]]: TRUE when that parent move was illegal.
+int GeneraAlLivello(int ply);
+// Makes move i of ply `ply` for the side in Turno, then passes the turn.
+void EseguiAlLivello(int ply, int i);
+// Takes back the move made at ply `ply` (the turn passes back first).
+void AnnullaAlLivello(int ply);
+
 // Number of legal move paths of the given depth from the position, counted
 // with the program's own generation and legality test. The ply stack is used
 // from ply 1 (the parent move is Mosse[0][Z[0]], the castling word

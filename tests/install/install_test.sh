@@ -3,7 +3,7 @@
 # from another folder, as a user would after `cmake --install`:
 #   - the prefix holds the built programs, their manual pages and xboard
 #     registrations, the page of tevra-web, the README, and nothing else;
-#   - tevra: the help/quit dialogue, byte for byte;
+#   - tevra: the help/quit dialogue in both dialogues, byte for byte;
 #   - tevra-uci (when built): uci -> uciok, isready -> readyok;
 #   - tevra-web (when built): serves its page from the installed data folder
 #     (a mark added to the installed copy shows up) and starts a game, which
@@ -77,17 +77,20 @@ while IFS= read -r file; do
   [[ $rel =~ $allowed ]] || report "installed but not part of the program: $rel"
 done < <(find "$prefix" -type f -o -type l)
 
-# --- tevra: the help/quit dialogue from another folder -----------------------
-case_dir=$SOURCE/tests/blackbox/cases/console_help_quit
-(cd "$tmp/elsewhere" && timeout -k 5 "$TIMEOUT" "$prefix/$BINDIR/tevra") \
-  <"$case_dir/input" >"$tmp/tevra.out" 2>"$tmp/tevra.err"
-status=$?
-[ "$status" -eq 0 ] || report "tevra ended with status $status"
-if ! cmp -s "$case_dir/expected_stdout" "$tmp/tevra.out"; then
-  report "the installed tevra's help/quit dialogue differs"
-  diff -u --label expected --label actual -a "$case_dir/expected_stdout" "$tmp/tevra.out" | head -n 40
-fi
-[ -f "$tmp/elsewhere/TEVRA016Debug.txt" ] || report "tevra made no trace file in its working folder"
+# --- tevra: the help/quit dialogue from another folder, in both dialogues ------
+case_dir=$SOURCE/tests/blackbox/cases/help_quit
+for mode in console xboard; do
+  rm -f "$tmp/elsewhere/TEVRA016Debug.txt"
+  { [ "$mode" = xboard ] && echo xboard; cat "$case_dir/input"; } |
+    (cd "$tmp/elsewhere" && timeout -k 5 "$TIMEOUT" "$prefix/$BINDIR/tevra") >"$tmp/tevra.out" 2>"$tmp/tevra.err"
+  status=$?
+  [ "$status" -eq 0 ] || report "tevra ($mode) ended with status $status"
+  if ! cmp -s "$case_dir/expected_stdout.$mode" "$tmp/tevra.out"; then
+    report "the installed tevra's help/quit dialogue ($mode) differs"
+    diff -u --label expected --label actual -a "$case_dir/expected_stdout.$mode" "$tmp/tevra.out" | head -n 40
+  fi
+  [ -f "$tmp/elsewhere/TEVRA016Debug.txt" ] || report "tevra ($mode) made no trace file in its working folder"
+done
 
 # --- tevra-uci: uci -> uciok, isready -> readyok ------------------------------
 # As a GUI does: each command once the answer to the one before has come.

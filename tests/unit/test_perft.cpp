@@ -4,6 +4,7 @@
 #include <memory>
 #include <map>
 
+#include "partita.h"
 #include "storiaparita.h"
 #include "test_movegen_aiuti.h"
 
@@ -115,32 +116,24 @@ TEST_F(PerftTool, PerftOfAPositionWhereAKingCanBeTakenIsZero) {
 class FenLoad : public PosizioneTest {};
 
 TEST_F(FenLoad, StartPositionIsBuiltLikeANewGame) {
+    InizializzaNuovaPartita();
+    const StatoPosizione nuova = Motore.Posizione;
+    ArrTempoMossa[0] = 0;
+    const StoriaPartita storiaNuova = Motore.Storia;
+    ReimpostaStatoProcesso();
+    Turno = NERO;
     ASSERT_TRUE(CaricaPosizioneFEN(FENINIZIALE));
-    EXPECT_EQ(Sc_P_C_CodP[a8], 11);
-    EXPECT_EQ(Sc_P_C_CodP[e8], 77);
-    EXPECT_EQ(Sc_P_C_CodP[a7], 137);
-    EXPECT_EQ(Sc_P_C_CodP[e4], 262);
-    EXPECT_EQ(Sc_P_C_CodP[a2], 1);
-    EXPECT_EQ(Sc_P_C_CodP[e1], 197);
-    EXPECT_EQ(Sc_P_C_CodP[h1], 243);
-    EXPECT_EQ(ArrPezziBia[0], 769);
-    EXPECT_EQ(ArrPezziBia[12], 965);
-    EXPECT_EQ(ArrPezziNeri[4], 69);
-    EXPECT_EQ(ArrPezziNeri[8], 129);
-    EXPECT_EQ(UBPezziBia, 15);
-    EXPECT_EQ(UBPezziNeri, 15);
-    EXPECT_EQ(TurnoPartita, BIANCO);
+    // The same board, lists and record as a new game, and Turno set.
     EXPECT_EQ(Turno, BIANCO);
+    EXPECT_TRUE(Motore.Posizione == nuova);
+    ArrTempoMossa[0] = 0;
+    EXPECT_TRUE(Motore.Storia == storiaNuova);
     EXPECT_EQ(ColoreProgramma, VUOTO);
     EXPECT_EQ(ArrInfoArrocco[1], 0);
-    EXPECT_EQ(StoriaStausArrocco(), 0);
-    EXPECT_EQ(StoriaNrMosse(), 0);
-    EXPECT_EQ(FncStoriaCapitaleTotale(), 2 * (8192 + 2 * 4096 + 4 * 2432 + 8 * 1024 + 1));
     EXPECT_EQ(lev, 1);
     EXPECT_EQ(levm1, 0);
     EXPECT_EQ(Z[0], 0);
-    const structMossa nulla{};
-    EXPECT_EQ(std::memcmp(&Mosse[0][0], &nulla, sizeof nulla), 0);
+    EXPECT_EQ(Mosse[0][0], structMossa{});
 }
 
 TEST_F(FenLoad, CastlingFieldGivesTheLostRights) {

@@ -19,6 +19,13 @@ namespace {
 // The one place that names the position loader: it refuses a FEN with a
 // reason and leaves the position as it was.
 bool CaricaFEN(const std::string& fen, std::string& errore) {
+    // One king a side, checked before the loader (which does not) changes anything.
+    const std::string disposizione = fen.substr(0, fen.find(' '));
+    if (std::count(disposizione.begin(), disposizione.end(), 'K') != 1 ||
+        std::count(disposizione.begin(), disposizione.end(), 'k') != 1) {
+        errore = "each side needs exactly one king";
+        return false;
+    }
     if (CaricaPosizioneFEN(fen)) return true;
     errore = "not a position the program can play";
     return false;
@@ -271,14 +278,15 @@ void Sessione::Vai(const std::vector<std::string>& parole) {
     if (trovata != FALSE) {
         mosse_.push_back(testo);
         const long long us =
-            std::max<long long>(1, std::chrono::duration_cast<std::chrono::microseconds>(durata).count());
+            std::max<long long>(0, std::chrono::duration_cast<std::chrono::microseconds>(durata).count());
         const unsigned long long nodi = ContaMosseRicerca - mosseIniziali;
+        // A clock that did not move (a frozen one) gives no speed: 0.
+        const unsigned long long nps =
+            us > 0 ? static_cast<unsigned long long>(nodi * 1000000.0 / static_cast<double>(us)) : 0;
         const Punteggio p = ConvertiPunteggio(ValoreUltimaMossaTevra);
         scrivi_("info depth " + std::to_string(level) + (p.matto ? " score mate " : " score cp ") +
                 std::to_string(p.valore) + " nodes " + std::to_string(nodi) + " time " +
-                std::to_string(us / 1000) + " nps " +
-                std::to_string(static_cast<unsigned long long>(nodi * 1000000.0 / static_cast<double>(us))) +
-                " pv " + testo);
+                std::to_string(us / 1000) + " nps " + std::to_string(nps) + " pv " + testo);
         risposta = std::string("bestmove ") + testo;
     }
     if (attendi)

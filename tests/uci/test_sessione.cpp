@@ -158,4 +158,47 @@ TEST_F(Sessione, NoLegalMoveAndOverlongLine) {
               (Righe{"info string line too long (65537 characters), ignored"}));
 }
 
+// Lines of random words from the protocol, moves, FEN pieces, numbers and
+// junk: every line is answered or ignored, never a crash, and "isready"
+// always gets "readyok". Searches are few: each one is a real search.
+TEST_F(Sessione, RandomLinesNeverBreakTheSession) {
+    const std::vector<std::string> parole = {
+        "position", "startpos", "fen", "moves", "go", "infinite", "ponder", "stop", "ponderhit", "ucinewgame",
+        "uci", "isready", "debug", "setoption", "name", "value", "register", "wtime", "depth", "-1", "0",
+        "99999999999999999999", "e2e4", "e7e5", "g1f3", "b8c6", "e7e8q", "a7a8n", "e1g1", "e8c8", "h2h4q",
+        "zz", "e2", "e2e4e4", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", "w", "b", "KQkq", "-", "e3",
+        "4k3/8/8/8/8/8/8/4K2R", "8/P6k/8/8/8/8/6Kp/8", "K", "k7/8/8/8/8/8/8/7K", "\x01", "\t", "mate"};
+    const std::vector<std::string> partita = {
+        "c2c4", "e7e5", "b1c3", "f8b4", "d1b3", "a7a5", "d2d3", "b8c6", "e2e3", "g8f6", "g1f3", "a5a4", "b3c2",
+        "e8g8", "c1d2", "a4a3", "b2a3", "b4a3", "a1b1", "d7d5", "c4d5", "f6d5", "c3d5", "d8d5", "h2h3"};
+    unsigned int stato = 12345;
+    const auto caso = [&stato](unsigned int n) {
+        stato = stato * 1103515245u + 12345u;
+        return (stato >> 16) % n;
+    };
+    int ricerche = 0, bestmove = 0, mosseGiocate = 0;
+    for (int i = 0; i < 400; i++) {
+        std::string riga;
+        if (caso(2) == 0) {
+            // A game so far, cut anywhere, now and then with a stray word.
+            riga = caso(4) == 0 ? "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves" : "position startpos moves";
+            const unsigned int n = caso(static_cast<unsigned int>(partita.size()) + 1);
+            for (unsigned int k = 0; k < n; k++) riga += " " + partita[k];
+            if (caso(3) == 0) riga += " " + parole[caso(parole.size())];
+        } else {
+            const unsigned int lunghezza = caso(9);
+            for (unsigned int k = 0; k < lunghezza; k++) riga += (k ? " " : "") + parole[caso(parole.size())];
+        }
+        if (riga.rfind("go", 0) == 0 && ++ricerche > 12) continue;
+        const std::size_t prima = sessione.Mosse().size();
+        for (const std::string& r : Invia(riga)) bestmove += r.rfind("bestmove ", 0) == 0;
+        if (sessione.Mosse().size() > prima) mosseGiocate += static_cast<int>(sessione.Mosse().size() - prima);
+        EXPECT_EQ(Invia("isready").back(), "readyok") << "after " << riga;
+    }
+    const std::size_t attese = sessione.BestmoveInAttesa() ? 1 : 0;
+    EXPECT_EQ(Invia("stop").size(), attese);
+    EXPECT_GT(bestmove, 3);
+    EXPECT_GT(mosseGiocate, 20);
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 // between. Every bestmove must be the xboard game's move, also "0000" when the
 // program is mated or stalemated. Both run under faketime at the same frozen
 // date, so the random pick among equal moves repeats.
+import { spawnSync } from 'node:child_process';
 import { Failure, Processo, findMove, loadChess, parseArgs, randomMove, rng } from './processo.mjs';
 
 const USAGE = 'node confronta_partite.mjs --tevra BIN --uci BIN [--seed S] [--plies N] [--date DATE] [--timeout SEC]';
@@ -21,6 +22,10 @@ const o = parseArgs(process.argv.slice(2),
   { tevra: '', uci: '', seed: 1, plies: 40, date: '2024-03-01 12:00:00', timeout: 120 }, USAGE);
 if (!o.tevra || !o.uci) { console.error(`usage: ${USAGE}`); process.exit(2); }
 const Chess = await loadChess();
+if (spawnSync('faketime', ['-f', o.date, 'true']).status !== 0) {
+  console.log('FAIL: faketime is not installed: run ./run-tests.sh once (it installs it)');
+  process.exit(1);
+}
 
 const NO_MOVE = 'TEVRA nessuna mossa legale per la posizione';
 const INFO = /^info depth (\d+) score (cp|mate) (-?\d+) nodes (\d+) time (\d+) nps (\d+) pv (\S+)$/;

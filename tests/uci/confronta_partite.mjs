@@ -11,7 +11,7 @@
 // the whole game before every "go" (the clock words vary and must change
 // nothing), "ucinewgame" before the first game only (the second starts by
 // its position alone), now and then the same position twice, "isready" in
-// between. Every bestmove must be the xboard game's move, also "0000" when the
+// between, "go infinite" ended by "stop". Every bestmove must be the xboard game's move, also "0000" when the
 // program is mated or stalemated. Both run under faketime at the same frozen
 // date, so the random pick among equal moves repeats.
 import { spawnSync } from 'node:child_process';
@@ -30,7 +30,7 @@ if (spawnSync('faketime', ['-f', o.date, 'true']).status !== 0) {
 const NO_MOVE = 'TEVRA nessuna mossa legale per la posizione';
 const INFO = /^info depth (\d+) score (cp|mate) (-?\d+) nodes (\d+) time (\d+) nps (\d+) pv (\S+)$/;
 const GO = ['go wtime 300000 btime 300000 winc 0 binc 0', 'go movetime 50', 'go depth 1', 'go nodes 1000',
-  'go wtime 1000 btime 999999 movestogo 40', 'go mate 2', 'go'];
+  'go wtime 1000 btime 999999 movestogo 40', 'go infinite', 'go mate 2', 'go'];
 
 // One game through the xboard dialogue; `colour` is the program's, 'w' or 'b'.
 async function xboardGame(eng, colour, rand) {
@@ -107,13 +107,15 @@ async function replayUci(games) {
           eng.send('isready');
           await eng.expect('readyok', 'answer to isready', o.timeout);
         }
-        eng.send(GO[k++ % GO.length]);
+        const go = GO[k++ % GO.length];
+        eng.send(go);
         const expected = i < rec.moves.length ? rec.moves[i] : '0000';
         const where = `game ${g + 1}, ply ${i + 1} (after ${rec.moves.slice(0, i).join(' ') || 'no move'})`;
         if (expected !== '0000') {
           const info = await eng.expect(INFO, `info line at ${where}`, o.timeout);
           if (INFO.exec(info)[7] !== expected) throw new Failure(`${where}: the info line's pv differs from the xboard move ${expected}`);
         }
+        if (go === 'go infinite') eng.send('stop');
         await eng.expect(`bestmove ${expected}`, `bestmove at ${where}, the xboard dialogue played ${expected}`, o.timeout);
         compared++;
       }

@@ -47,7 +47,7 @@ TEST_F(Storia, CatturaBiancaDiUnPedone) {
     StoriaAggiungiMossa(presa, 5, 6);
     const unsigned int dopo = static_cast<unsigned int>(std::time(nullptr));
 
-    EXPECT_EQ(lev, 1);
+    EXPECT_EQ(lev, 7);  // values read at ply 1, the ply left alone
     EXPECT_EQ(StoriaNrMosse(), 1);
     EXPECT_TRUE(Uguali(StoriaUltimaMossa(), presa));
     EXPECT_TRUE(Uguali(*StoriaMossa(1), presa));

@@ -8,7 +8,7 @@
 
 #include "interfacciamento.h"
 #include "mainconsole.h"
-#include "strumenti.h"
+#include "posizionefen.h"
 #include "varesterne.h"
 #include "xxx.h"
 
@@ -18,18 +18,7 @@ namespace {
 
 // The one place that names the position loader: it refuses a FEN with a
 // reason and leaves the position as it was.
-bool CaricaFEN(const std::string& fen, std::string& errore) {
-    // One king a side, checked before the loader (which does not) changes anything.
-    const std::string disposizione = fen.substr(0, fen.find(' '));
-    if (std::count(disposizione.begin(), disposizione.end(), 'K') != 1 ||
-        std::count(disposizione.begin(), disposizione.end(), 'k') != 1) {
-        errore = "each side needs exactly one king";
-        return false;
-    }
-    if (CaricaPosizioneFEN(fen)) return true;
-    errore = "not a position the program can play";
-    return false;
-}
+bool CaricaFEN(const std::string& fen, std::string& errore) { return CaricaPosizioneFEN(fen, &errore); }
 
 // The intake reports an opponent without a legal move on the dialogue stream;
 // in this protocol that line has no place, so the stream goes nowhere.

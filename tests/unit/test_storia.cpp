@@ -38,9 +38,10 @@ TEST_F(Storia, DopoUnaNuovaPartita) {
 }
 
 TEST_F(Storia, CatturaBiancaDiUnPedone) {
-    // Qd1xd7: the black pawn leaves its list as in a capture.
-    TogliPezzo(d7);
+    // Qd1xd7 made on the board (the d2 pawn is no obstacle to the make).
     const structMossa presa{d1, d7, PZDONNA, PZPEDONE, 0, 1017};
+    Turno = BIANCO;
+    FaiMossa(presa);
     lev = 7;
     ArrTempoMossa[0] = 0;  // so the new stamp cannot be a copy of it
     const unsigned int prima = static_cast<unsigned int>(std::time(nullptr));

@@ -1,9 +1,9 @@
 // The UCI session: one command line in, reply lines out through a callback.
 // It drives the engine exactly as the xboard dialogue does (the same move
 // intake, the same move choice), so a game played through it chooses the same
-// moves. Single-threaded: the program's reader thread (main.cpp) answers
-// "isready" and "quit" itself while a search runs and hands every other line
-// here in order.
+// moves. Single-threaded: the program's reader thread (main.cpp) acts on
+// "quit" itself, answers "isready" itself while a search is queued or running,
+// and hands every other line here in order.
 #pragma once
 
 #include <cstddef>

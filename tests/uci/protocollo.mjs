@@ -14,11 +14,9 @@ if (!o.uci) { console.error(`usage: ${USAGE}`); process.exit(2); }
 const Chess = await loadChess();
 
 const INFO = /^info depth (\d+) score (cp|mate) (-?\d+) nodes (\d+) time (\d+) nps (\d+) pv (\S+)$/;
-// A game whose search for white (depth 7, the endgame) is the longest of the
-// benchmark suite: seconds, against a reader thread that answers in microseconds.
-const LONG = 'position startpos moves c2c4 e7e5 b1c3 f8b4 d1b3 a7a5 d2d3 b8c6 e2e3 g8f6 g1f3 a5a4 b3c2 e8g8 ' +
-  'c1d2 a4a3 b2a3 b4a3 a1b1 d7d5 c4d5 f6d5 c3d5 d8d5 h2h3 c8e6 b1b7 c6d4 c2b1 d5b7 b1b7 a8b8 b7b8 d4f3 ' +
-  'e1e2 f8b8 e2f3 f7f6 f1e2';
+// A position whose search (depth 6) makes over a million moves: a third of a
+// second or more, against a reader thread that answers in microseconds.
+const LONG = 'position startpos moves e2e4 c7c5 g1f3 e7e6 d2d4 c5d4 f3d4 g8f6';
 
 let steps = 0;
 function step(name) { steps++; console.log(`- ${name}`); }

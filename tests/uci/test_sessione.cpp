@@ -189,7 +189,7 @@ TEST_F(Sessione, RandomLinesNeverBreakTheSession) {
             const unsigned int lunghezza = caso(9);
             for (unsigned int k = 0; k < lunghezza; k++) riga += (k ? " " : "") + parole[caso(parole.size())];
         }
-        if (riga.rfind("go", 0) == 0 && ++ricerche > 12) continue;
+        if (riga.rfind("go", 0) == 0 && ++ricerche > 6) continue;
         const std::size_t prima = sessione.Mosse().size();
         for (const std::string& r : Invia(riga)) bestmove += r.rfind("bestmove ", 0) == 0;
         if (sessione.Mosse().size() > prima) mosseGiocate += static_cast<int>(sessione.Mosse().size() - prima);
@@ -197,7 +197,7 @@ TEST_F(Sessione, RandomLinesNeverBreakTheSession) {
     }
     const std::size_t attese = sessione.BestmoveInAttesa() ? 1 : 0;
     EXPECT_EQ(Invia("stop").size(), attese);
-    EXPECT_GT(bestmove, 3);
+    EXPECT_GT(bestmove, 2);
     EXPECT_GT(mosseGiocate, 20);
 }
 

@@ -83,6 +83,11 @@ if [ -f "$PGN" ]; then
   # Results that mean a broken game rather than chess.
   bad=$(grep -Eio '\{[^}]*(illegal|invalid|crash|exited|terminat|disconnect|false|forfeit|protocol|unknown|error)[^}]*\}' "$PGN" | sort | uniq -c)
   if [ -n "$bad" ]; then echo "FAIL: games ended by a fault:"; echo "$bad"; fail=1; fi
+  # Debian's fairymax 5.0b itself dies now and then right at the start of a
+  # game (a segmentation fault, also when run alone): then run the match again.
+  if grep -q 'Error writing to second chess program' "$PGN"; then
+    echo "(fairymax, the second program, died: it does so now and then at start-up; run again)"
+  fi
 fi
 
 if [ -f "$DEBUG" ]; then

@@ -123,9 +123,10 @@ function setInput(on) {
 async function show(g, animate) {
     game = g
     renderMoves(g.moves)
-    ui.status.textContent = statusText(g)
     await board.setPosition(g.fen, animate)
     markPosition(g)
+    // The status last: once it says "your turn" the board is ready for it.
+    ui.status.textContent = statusText(g)
     setInput(true)
     if (ui.moveInput.disabled === false && document.activeElement === document.body) ui.moveInput.focus()
 }
@@ -194,6 +195,9 @@ function askPromotion() {
 
 async function promote(word) {
     setInput(false)
+    // The pawn waits on the last rank while the person chooses.
+    const from = word.slice(0, 2), to = word.slice(2, 4)
+    if (board.getPiece(from)) await board.movePiece(from, to, false)
     const piece = await askPromotion()
     if (!piece) {
         await show(game, false)

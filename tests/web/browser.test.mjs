@@ -100,12 +100,11 @@ test("play as white by clicks and by the text field", async () => {
     moves = await waitForTurn(page, 4)
     assert.equal(moves[2], typed)
     assert.ok(legalMoves(replay(moves.slice(0, 3))).includes(moves[3]))
+    await page.screenshot({path: path.join(ARTIFACTS, "web-white.png"), clip: {x: 0, y: 0, width: 1000, height: 560}})
     await page.fill("[data-testid=move-input]", "a1a8")
     await page.press("[data-testid=move-input]", "Enter")
     await page.waitForFunction(() => /Illegal move: a1a8/.test(document.body.textContent))
     assert.deepEqual(await movesOf(page), moves)
-
-    await page.screenshot({path: path.join(ARTIFACTS, "web-white.png")})
     assert.deepEqual(errors, [])
     await context.close()
 })

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     // threads that the other games and the page's files are still served.
     const std::size_t threads = std::min<std::size_t>(options.maxGames + 8, 64);
     server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    SetupRoutes(server, games, webRoot);
+    SetupRoutes(server, games, webRoot, IsLoopback(options.host));
 
     int port = options.port;
     if (port == 0) {

@@ -33,7 +33,17 @@ bool ForeignOrigin(const httplib::Request& req) {
     return req.get_header_value("Origin") != "http://" + req.get_header_value("Host");
 }
 
+// The host name of a Host header, without its port.
+std::string HostName(const std::string& header) {
+    if (!header.empty() && header.front() == '[') return header.substr(0, header.find(']') + 1);
+    return header.substr(0, header.find(':'));
+}
+
 }  // namespace
+
+bool IsLoopback(const std::string& host) {
+    return host == "localhost" || host == "::1" || host == "[::1]" || host.rfind("127.", 0) == 0;
+}
 
 std::string Usage() {
     return "usage: tevra-web [--host ADDRESS] [--port N] [--max-games N] [--web-root DIR]\n"
@@ -94,7 +104,8 @@ std::string FindWebRoot(const std::string& given) {
     return TEVRA_WEB_SOURCE_DIR;
 }
 
-void SetupRoutes(httplib::Server& server, GameTable& games, const std::string& webRoot) {
+void SetupRoutes(httplib::Server& server, GameTable& games, const std::string& webRoot,
+                 bool loopbackOnly) {
     server.set_payload_max_length(MAXBODYBYTES);
     // The page and its files: nothing outside webRoot (the library refuses
     // paths that climb out of the mount).
@@ -107,7 +118,14 @@ void SetupRoutes(httplib::Server& server, GameTable& games, const std::string& w
         {"Referrer-Policy", "no-referrer"},
     });
 
-    server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+    server.set_pre_routing_handler([loopbackOnly](const httplib::Request& req, httplib::Response& res) {
+        // A page of another site that has its name resolve to 127.0.0.1 still
+        // sends its own name: refused, so it cannot reach the games.
+        if (loopbackOnly && !IsLoopback(HostName(req.get_header_value("Host")))) {
+            res.status = 403;
+            res.set_content("this server answers to 127.0.0.1 and localhost only\n", "text/plain; charset=utf-8");
+            return httplib::Server::HandlerResponse::Handled;
+        }
         if (req.path.rfind("/api/", 0) == 0) {
             res.set_header("Cache-Control", "no-store");
             if (req.method != "GET" && req.method != "HEAD" && ForeignOrigin(req)) {

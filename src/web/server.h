@@ -35,7 +35,12 @@ std::string OwnFolder();
 // relative to this executable, if it exists; else the source tree's `web/`.
 std::string FindWebRoot(const std::string& given);
 
-// Serves the files under webRoot and the JSON API on `server`.
-void SetupRoutes(httplib::Server& server, GameTable& games, const std::string& webRoot);
+// Serves the files under webRoot and the JSON API on `server`. With
+// `loopbackOnly`, requests must name the machine itself in their Host header.
+void SetupRoutes(httplib::Server& server, GameTable& games, const std::string& webRoot,
+                 bool loopbackOnly);
+
+// Whether `host` (an address to listen on) is this machine's loopback.
+bool IsLoopback(const std::string& host);
 
 }  // namespace tevraweb

@@ -2,6 +2,7 @@
 import {test, before, after} from "node:test"
 import assert from "node:assert/strict"
 import {existsSync} from "node:fs"
+import http from "node:http"
 import {startServer, childPids, request, replay, legalMoves, seeded} from "./helpers.mjs"
 
 // Games run to their end (the program mates a random mover long before this).
@@ -130,6 +131,16 @@ test("the page and its files are served, nothing else", async () => {
     assert.match(script.headers.get("content-type"), /javascript/)
     assert.equal((await api("GET", "/vendor/cm-chessboard/src/Chessboard.js")).status, 200)
     assert.equal((await api("GET", "/vendor/cm-chessboard/LICENSE")).status, 200)
+    // Another name for 127.0.0.1 (DNS rebinding) is refused; localhost is not.
+    const {port} = new URL(server.url)
+    const statusFor = (host) => new Promise((resolve, reject) => {
+        http.get({host: "127.0.0.1", port, path: "/", headers: {Host: host}}, (res) => {
+            res.resume()
+            resolve(res.statusCode)
+        }).on("error", reject)
+    })
+    assert.equal(await statusFor(`evil.example:${port}`), 403)
+    assert.equal(await statusFor(`localhost:${port}`), 200)
 })
 
 test("the game cap, and DELETE ends the game's process", async () => {

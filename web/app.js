@@ -239,7 +239,8 @@ async function newGame(side) {
     setInput(false)
     setMessage("")
     ui.status.textContent = "Starting a new game…"
-    if (old) api("DELETE", `/api/games/${old.id}`)
+    // The old game ends first: its place counts against the server's limit.
+    if (old) await api("DELETE", `/api/games/${old.id}`)
     const {status, data} = await api("POST", "/api/games", {side})
     if (gen !== generation) return
     if (status !== 201) {

@@ -181,3 +181,30 @@ test("phone width: the board fits, nothing scrolls sideways", async () => {
     assert.deepEqual(errors, [])
     await context.close()
 })
+
+test("the end of a game in words, and no more input", async () => {
+    const {page, context, errors} = await openPage()
+    const ends = [
+        [{status: "checkmate", winner: "black", turn: "white", check: true,
+          fen: "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3",
+          moves: ["f2f3", "e7e5", "g2g4", "d8h4"]}, /Checkmate: tevra wins/],
+        [{status: "checkmate", winner: "white", turn: "black", check: true,
+          fen: "r1bqkb1r/pppp1Qpp/2n2n2/4p3/2B1P3/8/PPPP1PPP/RNB1K1NR b KQkq - 0 4",
+          moves: ["e2e4", "e7e5", "f1c4", "b8c6", "d1h5", "g8f6", "h5f7"]}, /Checkmate: you win/],
+        [{status: "stalemate", turn: "black", check: false, fen: "7k/5Q2/6K1/8/8/8/8/8 b - - 0 60",
+          moves: ["e2e4"]}, /Stalemate/],
+    ]
+    for (const [end, words] of ends) {
+        await page.unroute("**/api/games")
+        await page.route("**/api/games", (route) => route.fulfill({status: 201, json: {
+            id: "0123456789abcdef0123456789abcdef", side: "white", yourTurn: false, legalMoves: [], ...end}}))
+        await page.goto(server.url + "/")
+        await page.waitForFunction((re) => new RegExp(re).test(document.querySelector("[data-testid=status]").textContent),
+                                   words.source)
+        assert.equal(await page.isDisabled("[data-testid=move-input]"), true)
+        assert.deepEqual(await movesOf(page), end.moves)
+        await page.evaluate(() => sessionStorage.clear())
+    }
+    assert.deepEqual(errors, [])
+    await context.close()
+})

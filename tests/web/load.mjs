@@ -56,6 +56,8 @@ for (let round = 1; round <= rounds; round++) {
     const requests = Object.values(latencies).reduce((n, l) => n + l.length, 0)
     console.log(`round ${round}: ${latencies.create.length} games, ${latencies.move.length} moves, ${requests} requests in ${seconds.toFixed(1)} s (${(requests / seconds).toFixed(0)}/s), failures ${failures}`)
     for (const [k, l] of Object.entries(latencies)) console.log(`  ${k}: median ${pct(l, 0.5)} ms, p95 ${pct(l, 0.95)} ms, max ${pct(l, 1)} ms`)
+    // Idle keep-alive connections close after 5 s: then count descriptors.
+    await new Promise((r) => setTimeout(r, 6000))
     console.log("  after", JSON.stringify(snapshot()))
 }
 const {code} = await server.stop()

@@ -3,7 +3,9 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <fcntl.h>
 #include <httplib.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "games.h"
@@ -107,6 +109,14 @@ std::string FindWebRoot(const std::string& given) {
 void SetupRoutes(httplib::Server& server, GameTable& games, const std::string& webRoot,
                  bool loopbackOnly) {
     server.set_payload_max_length(MAXBODYBYTES);
+    // The library's default adds SO_REUSEPORT, with which a second server
+    // on the same port would silently share the connections: an address in
+    // use must be an error.
+    server.set_socket_options([](int sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        fcntl(sock, F_SETFD, FD_CLOEXEC);
+    });
     // The page and its files: nothing outside webRoot (the library refuses
     // paths that climb out of the mount).
     server.set_mount_point("/", webRoot);

@@ -226,3 +226,11 @@ test("idle games end by themselves; the server's end ends every game", async () 
         await idle.stop()
     }
 })
+
+test("a port in use is an error, not a shared port", async () => {
+    const {port} = new URL(server.url)
+    const {spawnSync} = await import("node:child_process")
+    const second = spawnSync(process.env.TEVRA_WEB, ["--port", port], {timeout: 10000, encoding: "utf8"})
+    assert.equal(second.status, 1, second.stdout + second.stderr)
+    assert.match(second.stderr, /cannot listen/)
+})

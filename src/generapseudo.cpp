@@ -5,6 +5,8 @@
 // has just left or crossed, means the parent move was illegal.
 #include "generapseudo.h"
 
+#include <bit>
+
 int CasaPartenza;
 int CasaDestinazione;
 int PzPezzoMosso;
@@ -109,339 +111,44 @@ const FncPezzo fValPz[NUMEROPEZZI + 1] = {ValoreDonna, ValorePedone,  ValoreAlfi
                                           ValoreCavallo, ValoreRe, ValoreVuoto};
 
 // ---------------------------------------------------------------------------
-// Storing a move
-
-namespace {
-
-// The store, inlined into every generator: it runs once per pseudo-legal move.
-[[gnu::always_inline]] inline int Salva() {
-    const int cella = Sc_P_C_CodP[CasaDestinazione];
-    // The side that moved last has left its king capturable.
-    if ((cella & 7) == PZRE) {
-        EstensMossa = 0;
-        ValoreMossa = 0;
-        return TRUE;
-    }
-    // After a castling, reaching the square the king left or crossed means the
-    // king castled out of or through an attack.
-    if (MossaPadreEstArc == ESTARRCORTO) {
-        if (Turno == NERO ? (CasaDestinazione == e1 || CasaDestinazione == f1)
-                          : (CasaDestinazione == e8 || CasaDestinazione == f8)) {
-            EstensMossa = 0;
-            ValoreMossa = 0;
-            return TRUE;
-        }
-    } else if (MossaPadreEstArc == ESTARRLUNGO) {
-        if (Turno == NERO ? (CasaDestinazione == e1 || CasaDestinazione == d1)
-                          : (CasaDestinazione == e8 || CasaDestinazione == d8)) {
-            EstensMossa = 0;
-            ValoreMossa = 0;
-            return TRUE;
-        }
-    }
-    NMossep1++;
-    PzPezzoCatt = cella & 7;
-    // An empty target is worth nothing (ValoreVuoto); skip the call for the common case.
-    ValoreMossa = ValoreMossa + (PzPezzoCatt == PZVUOTO ? 0 : fValPz[PzPezzoCatt]()) -
-                  p_MossaPadre->ValoreNodo;
-    // Strictly greater: among equal values the first generated move wins slot 1.
-    if (ValoreMossa > OrdMaxVal) {
-        OrdMaxVal = ValoreMossa;
-        PosOrdMaxVal = NMossep1;
-    }
-    // No bound test: DIMLISTAMOSSE leaves room for more moves than any position has.
-    Mosse[lev][NMossep1] = {CasaPartenza, CasaDestinazione, PzPezzoMosso,
-                            PzPezzoCatt,  EstensMossa,      ValoreMossa};
-    EstensMossa = 0;
-    ValoreMossa = 0;
-    return FALSE;
-}
-
-}  // namespace
-
-int SalvaMossa() { return Salva(); }
-
-// ---------------------------------------------------------------------------
-// Generation of a ply
-
-namespace {
-
-// Walks the mover's list; `ub` is read once per piece since generation never changes it.
-inline int GeneraPseudo(const int* pezzi, const int& ub, const FncPezzo* generatori) {
-    OrdMaxVal = -2147483647;
-    NrMosse[lev] = 0;
-    NMossep1 = 1;
-    p_MossaPadre = &Mosse[levm1][Z[levm1]];
-    MossaPadreEstArc = p_MossaPadre->EstMossa & 3;
-    for (int i = 0; i <= ub; i++) {
-        CasaPartenza = pezzi[i] >> 4;
-        PzPezzoMosso = pezzi[i] & 7;
-        if (generatori[PzPezzoMosso]() != FALSE) return TRUE;
-    }
-    structMossa* lista = Mosse[lev];
-    NrMosse[lev] = NMossep1 - 1;
-    // Best move to slot 1, the last one stored into the hole it leaves.
-    lista[1] = lista[PosOrdMaxVal];
-    lista[PosOrdMaxVal] = lista[NMossep1];
-    return FALSE;
-}
-
-// Knight and king: one step in each direction.
-inline int GeneraPassi(const int* delta, const int* direzioni, int colorePropri) {
-    const int possibili = direzioni[CasaPartenza];
-    for (Direzione = 0; Direzione < 8; Direzione++) {
-        if (!(possibili & (1 << Direzione))) continue;
-        CasaDestinazione = CasaPartenza + delta[Direzione];
-        if ((Sc_P_C_CodP[CasaDestinazione] & MASCHERACOLORE) != colorePropri)
-            if (Salva() != FALSE) return TRUE;
-    }
-    return FALSE;
-}
-
-// Bishop, rook, queen: each direction outward until a piece stops it.
-inline int GeneraScorrendo(const int* delta, const int* direzioni, int nDirezioni,
-                           int colorePropri) {
-    for (Direzione = 0; Direzione < nDirezioni; Direzione++) {
-        const int bit = 1 << Direzione;
-        CasaDestinazione = CasaPartenza;
-        while (direzioni[CasaDestinazione] & bit) {
-            CasaDestinazione += delta[Direzione];
-            const int cella = Sc_P_C_CodP[CasaDestinazione];
-            if ((cella & MASCHERACOLORE) != colorePropri)
-                if (Salva() != FALSE) return TRUE;
-            if (cella != CASVUOTO) break;
-        }
-    }
-    return FALSE;
-}
-
-// Knight promotion first, then queen.
-inline int SalvaPromozioni() {
-    EstensMossa = ESTPROMCAV;
-    ValoreMossa = ArrValorePedPromC[lev];
-    if (Salva() != FALSE) return TRUE;
-    EstensMossa = ESTPROMDONNA;
-    ValoreMossa = ArrValorePedPromD[lev];
-    return Salva();
-}
-
-}  // namespace
-
-int GeneraPseudoBianchi() { return GeneraPseudo(ArrPezziBia, UBPezziBia, fgpb); }
-int GeneraPseudoNeri() { return GeneraPseudo(ArrPezziNeri, UBPezziNeri, fgpn); }
-
-// ---------------------------------------------------------------------------
-// White generators
-
-int GeneraDonnaBianco() {
-    return GeneraScorrendo(DeltaCasa_Donna, DirezioniPossibili_Donna, 8, CASCOLOREBIANCO);
-}
-
-int GeneraAlfiereBianco() {
-    return GeneraScorrendo(DeltaCasa_Alfiere, DirezioniPossibili_Alfiere, 4, CASCOLOREBIANCO);
-}
-
-int GeneraTorreBianco() {
-    return GeneraScorrendo(DeltaCasa_Torre, DirezioniPossibili_Torre, 4, CASCOLOREBIANCO);
-}
-
-int GeneraCavalloBianco() {
-    return GeneraPassi(DeltaCasa_Cavallo, DirezioniPossibili_Cavallo, CASCOLOREBIANCO);
-}
-
-int GeneraReBianco() {
-    if (GeneraPassi(DeltaCasa_Re, DirezioniPossibili_Re, CASCOLOREBIANCO) != FALSE) return TRUE;
-    // Castling: the lost-rights bits stand for king and rook having left home;
-    // attacks on the king's path are caught by the replies (SalvaMossa, pawn rule).
-    const int arrocco = ArrInfoArrocco[lev];
-    if ((arrocco & 3) == 3) return FALSE;
-    if (!(arrocco & 1) && Sc_P_C_CodP[f1] == CASVUOTO && Sc_P_C_CodP[g1] == CASVUOTO) {
-        CasaDestinazione = g1;
-        EstensMossa = ESTARRCORTO;
-        ValoreMossa = VALOREARROCCO;
-        Salva();
-    }
-    if (!(arrocco & 2) && Sc_P_C_CodP[b1] == CASVUOTO && Sc_P_C_CodP[c1] == CASVUOTO &&
-        Sc_P_C_CodP[d1] == CASVUOTO) {
-        CasaDestinazione = c1;
-        EstensMossa = ESTARRLUNGO;
-        ValoreMossa = VALOREARROCCO;
-        Salva();
-    }
-    return FALSE;
-}
-
-int GeneraPedoneBiancoSrv() {
-    const int cella = Sc_P_C_CodP[CasaDestinazione];
-    if ((cella & MASCHERACOLORE) == CASCOLORENERO) {
-        if ((CasaDestinazione >> 3) == RIGAARRIVOBIANCO) return SalvaPromozioni();
-        return Salva();
-    }
-    // En passant: the parent was a pawn's double step across the target.
-    const structMossa& padre = *p_MossaPadre;
-    if (padre.CasPart == CasaDestinazione - 8 && padre.CasDest == CasaDestinazione + 8 &&
-        padre.CodPMosso == PZPEDONE) {
-        EstensMossa = ESTENPASS;
-        ValoreMossa = ArrValorePedone[lev];
-        Salva();
-    }
-    return FALSE;
-}
-
-int GeneraPedoneBianco() {
-    const int s = CasaPartenza;
-    const int riga = s >> 3;
-    const int colonna = s & 7;
-    if (riga == 1) {
-        // Such a pawn attacks the empty square the black king left or crossed,
-        // which no capture of it can reveal.
-        if ((MossaPadreEstArc == ESTARRCORTO && s == d7) ||
-            (MossaPadreEstArc == ESTARRLUNGO && s == f7))
-            return TRUE;
-        if (Sc_P_C_CodP[s + DIREZIONEBIANCO] == CASVUOTO) {
-            CasaDestinazione = s + DIREZIONEBIANCO;
-            if (SalvaPromozioni() != FALSE) return TRUE;
-        }
-    } else if (Sc_P_C_CodP[s + DIREZIONEBIANCO] == CASVUOTO) {
-        CasaDestinazione = s + DIREZIONEBIANCO;
-        Salva();
-        if (riga == RIGAPARTENZAPEDONEBIANCO && Sc_P_C_CodP[s + 2 * DIREZIONEBIANCO] == CASVUOTO) {
-            CasaDestinazione = s + 2 * DIREZIONEBIANCO;
-            Salva();
-        }
-    }
-    if (colonna != 7) {
-        CasaDestinazione = s - 7;
-        if (GeneraPedoneBiancoSrv() != FALSE) return TRUE;
-    }
-    if (colonna != 0) {
-        CasaDestinazione = s - 9;
-        if (GeneraPedoneBiancoSrv() != FALSE) return TRUE;
-    }
-    return FALSE;
-}
-
-// ---------------------------------------------------------------------------
-// Black generators
-
-int GeneraDonnaNero() {
-    return GeneraScorrendo(DeltaCasa_Donna, DirezioniPossibili_Donna, 8, CASCOLORENERO);
-}
-
-int GeneraAlfiereNero() {
-    return GeneraScorrendo(DeltaCasa_Alfiere, DirezioniPossibili_Alfiere, 4, CASCOLORENERO);
-}
-
-int GeneraTorreNero() {
-    return GeneraScorrendo(DeltaCasa_Torre, DirezioniPossibili_Torre, 4, CASCOLORENERO);
-}
-
-int GeneraCavalloNero() {
-    return GeneraPassi(DeltaCasa_Cavallo, DirezioniPossibili_Cavallo, CASCOLORENERO);
-}
-
-int GeneraReNero() {
-    if (GeneraPassi(DeltaCasa_Re, DirezioniPossibili_Re, CASCOLORENERO) != FALSE) return TRUE;
-    const int arrocco = ArrInfoArrocco[lev];
-    if ((arrocco & 12) == 12) return FALSE;
-    if (!(arrocco & 4) && Sc_P_C_CodP[f8] == CASVUOTO && Sc_P_C_CodP[g8] == CASVUOTO) {
-        CasaDestinazione = g8;
-        EstensMossa = ESTARRCORTO;
-        ValoreMossa = VALOREARROCCO;
-        Salva();
-    }
-    if (!(arrocco & 8) && Sc_P_C_CodP[b8] == CASVUOTO && Sc_P_C_CodP[c8] == CASVUOTO &&
-        Sc_P_C_CodP[d8] == CASVUOTO) {
-        CasaDestinazione = c8;
-        EstensMossa = ESTARRLUNGO;
-        ValoreMossa = VALOREARROCCO;
-        Salva();
-    }
-    return FALSE;
-}
-
-int GeneraPedoneNeroSrv() {
-    const int cella = Sc_P_C_CodP[CasaDestinazione];
-    if ((cella & MASCHERACOLORE) == CASCOLOREBIANCO) {
-        if ((CasaDestinazione >> 3) == RIGAARRIVONERO) return SalvaPromozioni();
-        return Salva();
-    }
-    const structMossa& padre = *p_MossaPadre;
-    if (padre.CasPart == CasaDestinazione + 8 && padre.CasDest == CasaDestinazione - 8 &&
-        padre.CodPMosso == PZPEDONE) {
-        EstensMossa = ESTENPASS;
-        ValoreMossa = ArrValorePedone[lev];
-        Salva();
-    }
-    return FALSE;
-}
-
-int GeneraPedoneNero() {
-    const int s = CasaPartenza;
-    const int riga = s >> 3;
-    const int colonna = s & 7;
-    if (riga == 6) {
-        if ((MossaPadreEstArc == ESTARRCORTO && s == d2) ||
-            (MossaPadreEstArc == ESTARRLUNGO && s == f2))
-            return TRUE;
-        if (Sc_P_C_CodP[s + DIREZIONENERO] == CASVUOTO) {
-            CasaDestinazione = s + DIREZIONENERO;
-            if (SalvaPromozioni() != FALSE) return TRUE;
-        }
-    } else if (Sc_P_C_CodP[s + DIREZIONENERO] == CASVUOTO) {
-        CasaDestinazione = s + DIREZIONENERO;
-        Salva();
-        if (riga == RIGAPARTENZAPEDONENERO && Sc_P_C_CodP[s + 2 * DIREZIONENERO] == CASVUOTO) {
-            CasaDestinazione = s + 2 * DIREZIONENERO;
-            Salva();
-        }
-    }
-    if (colonna != 0) {
-        CasaDestinazione = s + 7;
-        if (GeneraPedoneNeroSrv() != FALSE) return TRUE;
-    }
-    if (colonna != 7) {
-        CasaDestinazione = s + 9;
-        if (GeneraPedoneNeroSrv() != FALSE) return TRUE;
-    }
-    return FALSE;
-}
-
-const FncPezzo fgpb[NUMEROPEZZI] = {GeneraDonnaBianco,   GeneraPedoneBianco, GeneraAlfiereBianco,
-                                    GeneraTorreBianco,   GeneraCavalloBianco, GeneraReBianco};
-const FncPezzo fgpn[NUMEROPEZZI] = {GeneraDonnaNero, GeneraPedoneNero,  GeneraAlfiereNero,
-                                    GeneraTorreNero, GeneraCavalloNero, GeneraReNero};
-
-// ---------------------------------------------------------------------------
-// Leaf plies
+// One generator for both colours
 //
-// The moves of a leaf ply are never made: the search reads only whether the
-// parent move was legal, whether there is any move, and the best value. This
-// walks the same moves with the same refusals and values as the generators
-// above, in local variables and without storing a record. Which move is met
-// first does not matter here: any refusal makes the whole ply illegal, and the
-// best value does not depend on the order.
+// Every rule of generation is written once, on the colour, and works in local
+// variables; the names of the generators and their tables are thin wrappers
+// that load and store the module variables around it.
 
 namespace {
 
+// What differs between the colours.
 template <int Colore>
-int GeneraFoglia() {
-    constexpr int propri = Colore == BIANCO ? CASCOLOREBIANCO : CASCOLORENERO;
-    constexpr int avversari = Colore == BIANCO ? CASCOLORENERO : CASCOLOREBIANCO;
-    constexpr int passo = Colore == BIANCO ? DIREZIONEBIANCO : DIREZIONENERO;
-    constexpr int rigaPromozionePush = Colore == BIANCO ? 1 : 6;
-    constexpr int rigaDoppioPasso = Colore == BIANCO ? RIGAPARTENZAPEDONEBIANCO : RIGAPARTENZAPEDONENERO;
-    constexpr int rigaArrivo = Colore == BIANCO ? RIGAARRIVOBIANCO : RIGAARRIVONERO;
-    const int* const pezzi = Colore == BIANCO ? ArrPezziBia : ArrPezziNeri;
-    const int ub = Colore == BIANCO ? UBPezziBia : UBPezziNeri;
+struct Lato {
+    static constexpr int propri = Colore == BIANCO ? CASCOLOREBIANCO : CASCOLORENERO;
+    static constexpr int avversari = Colore == BIANCO ? CASCOLORENERO : CASCOLOREBIANCO;
+    static constexpr int passo = Colore == BIANCO ? DIREZIONEBIANCO : DIREZIONENERO;
+    static constexpr int rigaPromozione = Colore == BIANCO ? 1 : 6;  // a push from here promotes
+    static constexpr int rigaDoppioPasso =
+        Colore == BIANCO ? RIGAPARTENZAPEDONEBIANCO : RIGAPARTENZAPEDONENERO;
+    static constexpr int rigaArrivo = Colore == BIANCO ? RIGAARRIVOBIANCO : RIGAARRIVONERO;
+    // The pawn that attacks the empty square the other king left or crossed castling.
+    static constexpr int pedoneDopoCorto = Colore == BIANCO ? d7 : d2;
+    static constexpr int pedoneDopoLungo = Colore == BIANCO ? f7 : f2;
+    // Capture targets in generation order: white takes towards the h-file
+    // first, black towards the a-file; each with the column it cannot leave from.
+    static constexpr int presa1 = Colore == BIANCO ? -7 : 7;
+    static constexpr int colonnaSenzaPresa1 = Colore == BIANCO ? 7 : 0;
+    static constexpr int presa2 = Colore == BIANCO ? -9 : 9;
+    static constexpr int colonnaSenzaPresa2 = Colore == BIANCO ? 0 : 7;
+    static constexpr int bitCorto = Colore == BIANCO ? 1 : 4;
+    static constexpr int bitLungo = Colore == BIANCO ? 2 : 8;
+    static constexpr int rigaCasa = Colore == BIANCO ? a1 : a8;  // first square of the home row
+    static int* Pezzi() { return Colore == BIANCO ? ArrPezziBia : ArrPezziNeri; }
+    static int Ub() { return Colore == BIANCO ? UBPezziBia : UBPezziNeri; }
+};
 
-    NrMosse[lev] = 0;
-    const structMossa& padre = Mosse[levm1][Z[levm1]];
-    const int arcPadre = padre.EstMossa & 3;
-
-    // The squares a castling king left or crossed, as the store refuses them.
-    int vietata1 = -1;
-    int vietata2 = -1;
+// The squares a castling king left or crossed, which no reply may reach.
+inline void CaseVietate(int arcPadre, int& vietata1, int& vietata2) {
+    vietata1 = -1;
+    vietata2 = -1;
     if (arcPadre == ESTARRCORTO) {
         vietata1 = Turno == NERO ? e1 : e8;
         vietata2 = Turno == NERO ? f1 : f8;
@@ -449,118 +156,459 @@ int GeneraFoglia() {
         vietata1 = Turno == NERO ? e1 : e8;
         vietata2 = Turno == NERO ? d1 : d8;
     }
-    // A pawn that attacks the empty square the castling king left or crossed.
-    int pedoneVietato = -1;
-    if (arcPadre == ESTARRCORTO) pedoneVietato = Colore == BIANCO ? d7 : d2;
-    if (arcPadre == ESTARRLUNGO) pedoneVietato = Colore == BIANCO ? f7 : f2;
+}
 
-    const int valori[8] = {ArrValoreDonna[lev], ArrValorePedone[lev], ArrValoreAlfiere[lev],
-                           ArrValoreTorre[lev], ArrValoreCavallo[lev], 1, 0, 0};
-    const int promC = ArrValorePedPromC[lev];
-    const int promD = ArrValorePedPromD[lev];
-    const int enPassant = ArrValorePedone[lev];
+// A generation of the ply lev into Mosse[lev]: the running state of the module
+// variables NMossep1, OrdMaxVal and PosOrdMaxVal, kept in registers.
+template <int Colore>
+struct Generatore {
+    using L = Lato<Colore>;
 
-    int nMosse = 0;
-    int massimo = -2147483647;
-    bool quieta = false;  // a slider's quiet move was met: the best value is at least 0
-    // One move to the square t worth `extra` besides what it captures; true
-    // when the store would refuse it.
-    auto mossa = [&](int t, int extra) {
-        const int cella = Sc_P_C_CodP[t];
-        if ((cella & 7) == PZRE || t == vietata1 || t == vietata2) return true;
-        nMosse++;
-        const int v = extra + valori[cella & 7];
-        if (v > massimo) massimo = v;
+    structMossa* lista;
+    const structMossa* padre;
+    int n;
+    int massimo;
+    int pos;
+    int valorePadre;
+    int arcPadre;
+    int vietata1;
+    int vietata2;
+    int livello;
+    int valori[8];
+
+    Generatore(const structMossa* padre_, int n_, int massimo_, int pos_)
+        : lista(Mosse[lev]), padre(padre_), n(n_), massimo(massimo_), pos(pos_),
+          valorePadre(padre_->ValoreNodo), arcPadre(padre_->EstMossa & 3), livello(lev),
+          valori{ArrValoreDonna[lev], ArrValorePedone[lev], ArrValoreAlfiere[lev],
+                 ArrValoreTorre[lev], ArrValoreCavallo[lev], 1, 0, 0} {
+        CaseVietate(arcPadre, vietata1, vietata2);
+    }
+
+    void Riporta() const {
+        NMossep1 = n;
+        OrdMaxVal = massimo;
+        PosOrdMaxVal = pos;
+    }
+
+    // Stores one move; true when it is refused, which makes the parent move illegal.
+    [[gnu::always_inline]] bool Salva(int da, int a, int pezzo, int est, int extra) {
+        const int catt = Sc_P_C_CodP[a] & 7;
+        // The side that moved last has left its king capturable, or its king
+        // castled out of or through an attack.
+        if (catt == PZRE || a == vietata1 || a == vietata2) return true;
+        const int v = extra + valori[catt] - valorePadre;
+        ++n;
+        // Strictly greater: among equal values the first generated move wins slot 1.
+        if (v > massimo) {
+            massimo = v;
+            pos = n;
+        }
+        // No bound test: DIMLISTAMOSSE leaves room for more moves than any position has.
+        lista[n] = {da, a, pezzo, catt, est, v};
         return false;
-    };
-    auto passi = [&](int s, const int* delta, const int* direzioni) {
+    }
+
+    // Knight and king: one step in each direction.
+    [[gnu::always_inline]] bool Passi(int s, int pezzo, const int* delta, const int* direzioni) {
         const int possibili = direzioni[s];
         for (int d = 0; d < 8; d++) {
             if (!(possibili & (1 << d))) continue;
-            const int t = s + delta[d];
-            if ((Sc_P_C_CodP[t] & MASCHERACOLORE) != propri && mossa(t, 0)) return true;
+            const int a = s + delta[d];
+            if ((Sc_P_C_CodP[a] & MASCHERACOLORE) != L::propri && Salva(s, a, pezzo, 0, 0))
+                return true;
         }
         return false;
-    };
-    auto scorri = [&](int s, const int* delta, const int* direzioni, int nDirezioni) {
-        for (int d = 0; d < nDirezioni; d++) {
+    }
+
+    // Bishop, rook, queen: each direction outward until a piece stops it.
+    template <int NDirezioni>
+    [[gnu::always_inline]] bool Scorri(int s, int pezzo, const int* delta, const int* direzioni) {
+        for (int d = 0; d < NDirezioni; d++) {
             const int bit = 1 << d;
-            int t = s;
-            while (direzioni[t] & bit) {
-                t += delta[d];
-                const int cella = Sc_P_C_CodP[t];
-                if (cella == CASVUOTO) {
-                    // The common case, a quiet step: worth nothing, refused only
-                    // on a castling king's squares.
-                    if (t == vietata1 || t == vietata2) return true;
-                    nMosse++;
-                    quieta = true;
-                    continue;
-                }
-                if ((cella & MASCHERACOLORE) != propri && mossa(t, 0)) return true;
-                break;
+            int a = s;
+            while (direzioni[a] & bit) {
+                a += delta[d];
+                const int cella = Sc_P_C_CodP[a];
+                if ((cella & MASCHERACOLORE) != L::propri && Salva(s, a, pezzo, 0, 0)) return true;
+                if (cella != CASVUOTO) break;
             }
         }
         return false;
-    };
-    auto catturaPedone = [&](int t) {
-        if ((Sc_P_C_CodP[t] & MASCHERACOLORE) == avversari) {
-            if ((t >> 3) == rigaArrivo) return mossa(t, promC) || mossa(t, promD);
-            return mossa(t, 0);
-        }
-        if (padre.CasPart == t + passo && padre.CasDest == t - passo && padre.CodPMosso == PZPEDONE)
-            return mossa(t, enPassant);
-        return false;
-    };
+    }
 
+    // Knight promotion first, then queen.
+    bool Promozioni(int s, int a, int pezzo) {
+        return Salva(s, a, pezzo, ESTPROMCAV, ArrValorePedPromC[livello]) ||
+               Salva(s, a, pezzo, ESTPROMDONNA, ArrValorePedPromD[livello]);
+    }
+
+    // A pawn's diagonal target: a capture, or en passant right after the other
+    // side's double step across it.
+    bool CatturaPedone(int s, int a, int pezzo) {
+        if ((Sc_P_C_CodP[a] & MASCHERACOLORE) == L::avversari) {
+            if ((a >> 3) == L::rigaArrivo) return Promozioni(s, a, pezzo);
+            return Salva(s, a, pezzo, 0, 0);
+        }
+        if (padre->CasPart == a + L::passo && padre->CasDest == a - L::passo &&
+            padre->CodPMosso == PZPEDONE)
+            Salva(s, a, pezzo, ESTENPASS, ArrValorePedone[livello]);
+        return false;
+    }
+
+    bool Pedone(int s, int pezzo) {
+        const int riga = s >> 3;
+        const int colonna = s & 7;
+        if (riga == L::rigaPromozione) {
+            // Such a pawn attacks the empty square the other king left or
+            // crossed, which no capture of it can reveal.
+            if ((arcPadre == ESTARRCORTO && s == L::pedoneDopoCorto) ||
+                (arcPadre == ESTARRLUNGO && s == L::pedoneDopoLungo))
+                return true;
+            if (Sc_P_C_CodP[s + L::passo] == CASVUOTO && Promozioni(s, s + L::passo, pezzo))
+                return true;
+        } else if (Sc_P_C_CodP[s + L::passo] == CASVUOTO) {
+            // Pushes land where no refusal can fall; their result is not read.
+            Salva(s, s + L::passo, pezzo, 0, 0);
+            if (riga == L::rigaDoppioPasso && Sc_P_C_CodP[s + 2 * L::passo] == CASVUOTO)
+                Salva(s, s + 2 * L::passo, pezzo, 0, 0);
+        }
+        if (colonna != L::colonnaSenzaPresa1 && CatturaPedone(s, s + L::presa1, pezzo)) return true;
+        if (colonna != L::colonnaSenzaPresa2 && CatturaPedone(s, s + L::presa2, pezzo)) return true;
+        return false;
+    }
+
+    // Castling, after the king's steps: the lost-rights bits stand for king and
+    // rook having left home; attacks on the king's path are caught by the
+    // replies (the refused squares, the pawn rule).
+    void Arrocchi(int s, int pezzo) {
+        const int arrocco = ArrInfoArrocco[livello];
+        if ((arrocco & (L::bitCorto | L::bitLungo)) == (L::bitCorto | L::bitLungo)) return;
+        constexpr int r = L::rigaCasa;
+        if (!(arrocco & L::bitCorto) && Sc_P_C_CodP[r + 5] == CASVUOTO &&
+            Sc_P_C_CodP[r + 6] == CASVUOTO)
+            Salva(s, r + 6, pezzo, ESTARRCORTO, VALOREARROCCO);
+        if (!(arrocco & L::bitLungo) && Sc_P_C_CodP[r + 1] == CASVUOTO &&
+            Sc_P_C_CodP[r + 2] == CASVUOTO && Sc_P_C_CodP[r + 3] == CASVUOTO)
+            Salva(s, r + 2, pezzo, ESTARRLUNGO, VALOREARROCCO);
+    }
+
+    bool Re(int s, int pezzo) {
+        if (Passi(s, pezzo, DeltaCasa_Re, DirezioniPossibili_Re)) return true;
+        Arrocchi(s, pezzo);
+        return false;
+    }
+
+    // The moves of the piece of kind `tipo` on s, stored with the kind `pezzo`.
+    template <int Tipo>
+    bool Pezzo(int s, int pezzo) {
+        if constexpr (Tipo == PZDONNA)
+            return Scorri<8>(s, pezzo, DeltaCasa_Donna, DirezioniPossibili_Donna);
+        else if constexpr (Tipo == PZALFIERE)
+            return Scorri<4>(s, pezzo, DeltaCasa_Alfiere, DirezioniPossibili_Alfiere);
+        else if constexpr (Tipo == PZTORRE)
+            return Scorri<4>(s, pezzo, DeltaCasa_Torre, DirezioniPossibili_Torre);
+        else if constexpr (Tipo == PZCAVALLO)
+            return Passi(s, pezzo, DeltaCasa_Cavallo, DirezioniPossibili_Cavallo);
+        else if constexpr (Tipo == PZRE)
+            return Re(s, pezzo);
+        else
+            return Pedone(s, pezzo);
+    }
+};
+
+// The ply lev: every piece of the list in order, then the best move to slot 1.
+template <int Colore>
+int GeneraPseudo() {
+    // TEMPORARY: the search's root generation rebuilds the bit sets.
+    if (lev == 1) CostruisciInsiemi();
+    const structMossa* padre = &Mosse[levm1][Z[levm1]];
+    p_MossaPadre = const_cast<structMossa*>(padre);
+    MossaPadreEstArc = padre->EstMossa & 3;
+    NrMosse[lev] = 0;
+    Generatore<Colore> g(padre, 1, -2147483647, PosOrdMaxVal);
+    const int* pezzi = Lato<Colore>::Pezzi();
+    const int ub = Lato<Colore>::Ub();
     for (int i = 0; i <= ub; i++) {
         const int s = pezzi[i] >> 4;
-        bool rifiutata = false;
-        switch (pezzi[i] & 7) {
-            case PZDONNA: rifiutata = scorri(s, DeltaCasa_Donna, DirezioniPossibili_Donna, 8); break;
-            case PZALFIERE: rifiutata = scorri(s, DeltaCasa_Alfiere, DirezioniPossibili_Alfiere, 4); break;
-            case PZTORRE: rifiutata = scorri(s, DeltaCasa_Torre, DirezioniPossibili_Torre, 4); break;
-            case PZCAVALLO: rifiutata = passi(s, DeltaCasa_Cavallo, DirezioniPossibili_Cavallo); break;
-            case PZRE: {
-                rifiutata = passi(s, DeltaCasa_Re, DirezioniPossibili_Re);
-                if (rifiutata) break;
-                const int arrocco = ArrInfoArrocco[lev];
-                const int corto = Colore == BIANCO ? 1 : 4;
-                const int lungo = Colore == BIANCO ? 2 : 8;
-                const int riga = Colore == BIANCO ? 56 : 0;  // first square of the home row
-                if (!(arrocco & corto) && Sc_P_C_CodP[riga + 5] == CASVUOTO &&
-                    Sc_P_C_CodP[riga + 6] == CASVUOTO)
-                    rifiutata = mossa(riga + 6, VALOREARROCCO);
-                if (!rifiutata && !(arrocco & lungo) && Sc_P_C_CodP[riga + 1] == CASVUOTO &&
-                    Sc_P_C_CodP[riga + 2] == CASVUOTO && Sc_P_C_CodP[riga + 3] == CASVUOTO)
-                    rifiutata = mossa(riga + 2, VALOREARROCCO);
-                break;
-            }
-            case PZPEDONE: {
-                const int riga = s >> 3;
-                const int colonna = s & 7;
-                if (riga == rigaPromozionePush) {
-                    if (s == pedoneVietato) return TRUE;
-                    if (Sc_P_C_CodP[s + passo] == CASVUOTO)
-                        rifiutata = mossa(s + passo, promC) || mossa(s + passo, promD);
-                } else if (Sc_P_C_CodP[s + passo] == CASVUOTO) {
-                    rifiutata = mossa(s + passo, 0);
-                    if (!rifiutata && riga == rigaDoppioPasso && Sc_P_C_CodP[s + 2 * passo] == CASVUOTO)
-                        rifiutata = mossa(s + 2 * passo, 0);
-                }
-                // White takes towards the h-file first, black towards the a-file.
-                if (!rifiutata && colonna != (Colore == BIANCO ? 7 : 0))
-                    rifiutata = catturaPedone(s + passo + (Colore == BIANCO ? 1 : -1));
-                if (!rifiutata && colonna != (Colore == BIANCO ? 0 : 7))
-                    rifiutata = catturaPedone(s + passo + (Colore == BIANCO ? -1 : 1));
-                break;
-            }
-            default: break;
+        const int tipo = pezzi[i] & 7;
+        bool rifiutata;
+        switch (tipo) {
+            case PZDONNA: rifiutata = g.template Pezzo<PZDONNA>(s, tipo); break;
+            case PZPEDONE: rifiutata = g.template Pezzo<PZPEDONE>(s, tipo); break;
+            case PZALFIERE: rifiutata = g.template Pezzo<PZALFIERE>(s, tipo); break;
+            case PZTORRE: rifiutata = g.template Pezzo<PZTORRE>(s, tipo); break;
+            case PZCAVALLO: rifiutata = g.template Pezzo<PZCAVALLO>(s, tipo); break;
+            default: rifiutata = g.template Pezzo<PZRE>(s, tipo); break;
         }
-        if (rifiutata) return TRUE;
+        if (rifiutata) {
+            g.Riporta();
+            return TRUE;
+        }
     }
-    if (quieta && massimo < 0) massimo = 0;
-    NrMosse[lev] = nMosse;
+    g.Riporta();
+    structMossa* lista = g.lista;
+    NrMosse[lev] = g.n - 1;
+    // Best move to slot 1, the last one stored into the hole it leaves.
+    lista[1] = lista[g.pos];
+    lista[g.pos] = lista[g.n];
+    return FALSE;
+}
+
+// One generator of the tables, on the module variables.
+template <int Colore, int Tipo>
+int GeneraDalleVariabili() {
+    Generatore<Colore> g(p_MossaPadre, NMossep1, OrdMaxVal, PosOrdMaxVal);
+    const bool rifiutata = g.template Pezzo<Tipo>(CasaPartenza, PzPezzoMosso);
+    g.Riporta();
+    return rifiutata ? TRUE : FALSE;
+}
+
+template <int Colore>
+int CatturaPedoneDalleVariabili() {
+    Generatore<Colore> g(p_MossaPadre, NMossep1, OrdMaxVal, PosOrdMaxVal);
+    const bool rifiutata = g.CatturaPedone(CasaPartenza, CasaDestinazione, PzPezzoMosso);
+    g.Riporta();
+    return rifiutata ? TRUE : FALSE;
+}
+
+}  // namespace
+
+int GeneraPseudoBianchi() { return GeneraPseudo<BIANCO>(); }
+int GeneraPseudoNeri() { return GeneraPseudo<NERO>(); }
+
+int SalvaMossa() {
+    // The colour only picks the own-piece tests, which a store does not make.
+    Generatore<BIANCO> g(p_MossaPadre, NMossep1, OrdMaxVal, PosOrdMaxVal);
+    const bool rifiutata =
+        g.Salva(CasaPartenza, CasaDestinazione, PzPezzoMosso, EstensMossa, ValoreMossa);
+    g.Riporta();
+    if (!rifiutata) PzPezzoCatt = Sc_P_C_CodP[CasaDestinazione] & 7;
+    EstensMossa = 0;
+    ValoreMossa = 0;
+    return rifiutata ? TRUE : FALSE;
+}
+
+int GeneraDonnaBianco() { return GeneraDalleVariabili<BIANCO, PZDONNA>(); }
+int GeneraPedoneBianco() { return GeneraDalleVariabili<BIANCO, PZPEDONE>(); }
+int GeneraAlfiereBianco() { return GeneraDalleVariabili<BIANCO, PZALFIERE>(); }
+int GeneraTorreBianco() { return GeneraDalleVariabili<BIANCO, PZTORRE>(); }
+int GeneraCavalloBianco() { return GeneraDalleVariabili<BIANCO, PZCAVALLO>(); }
+int GeneraReBianco() { return GeneraDalleVariabili<BIANCO, PZRE>(); }
+int GeneraDonnaNero() { return GeneraDalleVariabili<NERO, PZDONNA>(); }
+int GeneraPedoneNero() { return GeneraDalleVariabili<NERO, PZPEDONE>(); }
+int GeneraAlfiereNero() { return GeneraDalleVariabili<NERO, PZALFIERE>(); }
+int GeneraTorreNero() { return GeneraDalleVariabili<NERO, PZTORRE>(); }
+int GeneraCavalloNero() { return GeneraDalleVariabili<NERO, PZCAVALLO>(); }
+int GeneraReNero() { return GeneraDalleVariabili<NERO, PZRE>(); }
+int GeneraPedoneBiancoSrv() { return CatturaPedoneDalleVariabili<BIANCO>(); }
+int GeneraPedoneNeroSrv() { return CatturaPedoneDalleVariabili<NERO>(); }
+
+const FncPezzo fgpb[NUMEROPEZZI] = {GeneraDonnaBianco,   GeneraPedoneBianco, GeneraAlfiereBianco,
+                                    GeneraTorreBianco,   GeneraCavalloBianco, GeneraReBianco};
+const FncPezzo fgpn[NUMEROPEZZI] = {GeneraDonnaNero, GeneraPedoneNero,  GeneraAlfiereNero,
+                                    GeneraTorreNero, GeneraCavalloNero, GeneraReNero};
+
+// ---------------------------------------------------------------------------
+// Bit sets
+
+Insieme InsiemiPezzi[2][NUMEROPEZZI];
+Insieme InsiemiColore[2];
+
+void CostruisciInsiemi() {
+    for (int c = 0; c < 2; c++) {
+        for (int k = 0; k < NUMEROPEZZI; k++) InsiemiPezzi[c][k] = 0;
+        InsiemiColore[c] = 0;
+    }
+    for (int i = 0; i <= UBPezziBia; i++) {
+        const Insieme b = Insieme{1} << (ArrPezziBia[i] >> 4);
+        InsiemiPezzi[BIANCO][ArrPezziBia[i] & 7] |= b;
+        InsiemiColore[BIANCO] |= b;
+    }
+    for (int i = 0; i <= UBPezziNeri; i++) {
+        const Insieme b = Insieme{1} << (ArrPezziNeri[i] >> 4);
+        InsiemiPezzi[NERO][ArrPezziNeri[i] & 7] |= b;
+        InsiemiColore[NERO] |= b;
+    }
+}
+
+namespace {
+
+constexpr Insieme Bit(int casa) { return Insieme{1} << casa; }
+
+// Per square, what a knight or king reaches, and the squares of each queen
+// direction up to the edge (direction order of DeltaCasa_Donna).
+struct TabelleAttacchi {
+    Insieme cavallo[NUMEROCASE];
+    Insieme re[NUMEROCASE];
+    Insieme raggio[8][NUMEROCASE];
+};
+
+constexpr TabelleAttacchi CostruisciTabelleAttacchi() {
+    TabelleAttacchi t{};
+    for (int s = 0; s < NUMEROCASE; s++) {
+        for (int d = 0; d < 8; d++) {
+            if (DirCavallo(s) & (1 << d)) t.cavallo[s] |= Bit(s + DeltaCasa_Cavallo[d]);
+            if (DirDonna(s) & (1 << d)) t.re[s] |= Bit(s + DeltaCasa_Re[d]);
+            for (int a = s; DirDonna(a) & (1 << d);) {
+                a += DeltaCasa_Donna[d];
+                t.raggio[d][s] |= Bit(a);
+            }
+        }
+    }
+    return t;
+}
+
+constexpr TabelleAttacchi Attacchi = CostruisciTabelleAttacchi();
+static_assert(Attacchi.cavallo[a8] == (Bit(b6) | Bit(c7)));
+static_assert(Attacchi.raggio[3][h1] == 0 && Attacchi.raggio[0][a8] == 0);
+
+constexpr Insieme COLONNAA = 0x0101010101010101ULL;
+constexpr Insieme COLONNAH = 0x8080808080808080ULL;
+constexpr Insieme RIGA0 = 0xFFULL;                 // rank 8
+constexpr Insieme RIGA7 = 0xFFULL << 56;           // rank 1
+
+// The squares of direction D from s up to and including the first piece met.
+// Past the edge the sentinel square's ray is empty (h1 has none of the
+// increasing directions, a8 none of the decreasing ones).
+template <int D>
+[[gnu::always_inline]] inline Insieme Raggio(int s, Insieme occupate) {
+    const Insieme r = Attacchi.raggio[D][s];
+    const Insieme ostacoli = r & occupate;
+    const int primo = DeltaCasa_Donna[D] > 0 ? std::countr_zero(ostacoli | Bit(63))
+                                             : 63 - std::countl_zero(ostacoli | 1);
+    return r ^ Attacchi.raggio[D][primo];
+}
+
+[[gnu::always_inline]] inline Insieme Diagonali(int s, Insieme occupate) {
+    return Raggio<0>(s, occupate) | Raggio<2>(s, occupate) | Raggio<4>(s, occupate) |
+           Raggio<6>(s, occupate);
+}
+
+[[gnu::always_inline]] inline Insieme Ortogonali(int s, Insieme occupate) {
+    return Raggio<1>(s, occupate) | Raggio<3>(s, occupate) | Raggio<5>(s, occupate) |
+           Raggio<7>(s, occupate);
+}
+
+template <int Colore>
+constexpr Insieme AttacchiPedoni(Insieme pedoni) {
+    if constexpr (Colore == BIANCO)
+        return ((pedoni & ~COLONNAH) >> 7) | ((pedoni & ~COLONNAA) >> 9);
+    else
+        return ((pedoni & ~COLONNAA) << 7) | ((pedoni & ~COLONNAH) << 9);
+}
+
+template <int Colore>
+constexpr Insieme Avanti(Insieme pedoni) {
+    return Colore == BIANCO ? pedoni >> 8 : pedoni << 8;
+}
+
+inline int Massimo(int a, int b) { return a > b ? a : b; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Leaf plies
+//
+// The moves of a leaf ply are never made: the search reads only whether the
+// parent move was legal, whether there is any move, and the best value. All
+// three come from the attack sets of the side's pieces, without walking a
+// move: the targets of its moves are the squares its pieces attack that hold
+// no piece of its own, the pawns' captures, pushes, en passant and castling.
+// A refusal anywhere refuses the whole ply, and the best value is a maximum,
+// so the order of the moves never mattered here.
+
+namespace {
+
+template <int Colore>
+int GeneraFoglia() {
+    using L = Lato<Colore>;
+    constexpr int nemico = 1 - Colore;
+    constexpr Insieme rigaArrivo = Colore == BIANCO ? RIGA0 : RIGA7;
+
+    NrMosse[lev] = 0;
+    const Insieme* mio = InsiemiPezzi[Colore];
+    const Insieme* suo = InsiemiPezzi[nemico];
+    const Insieme propri = InsiemiColore[Colore];
+    const Insieme avversari = InsiemiColore[nemico];
+    const Insieme occupate = propri | avversari;
+
+    Insieme att = 0;
+    for (Insieme b = mio[PZCAVALLO]; b; b &= b - 1) att |= Attacchi.cavallo[std::countr_zero(b)];
+    for (Insieme b = mio[PZRE]; b; b &= b - 1) att |= Attacchi.re[std::countr_zero(b)];
+    for (Insieme b = mio[PZALFIERE] | mio[PZDONNA]; b; b &= b - 1)
+        att |= Diagonali(std::countr_zero(b), occupate);
+    for (Insieme b = mio[PZTORRE] | mio[PZDONNA]; b; b &= b - 1)
+        att |= Ortogonali(std::countr_zero(b), occupate);
+    att &= ~propri;
+    const Insieme pedoni = mio[PZPEDONE];
+    const Insieme attPedoni = AttacchiPedoni<Colore>(pedoni);
+    const Insieme catture = (att & avversari) | (attPedoni & avversari);
+
+    // A move onto the king: the parent move left it capturable.
+    if (catture & suo[PZRE]) return TRUE;
+
+    const Insieme spinte = Avanti<Colore>(pedoni) & ~occupate;
+    const structMossa& padre = Mosse[levm1][Z[levm1]];
+    const int arcPadre = padre.EstMossa & 3;
+    if (arcPadre != 0) [[unlikely]] {
+        int vietata1, vietata2;
+        CaseVietate(arcPadre, vietata1, vietata2);
+        if (vietata1 >= 0) {
+            const Insieme vietate = Bit(vietata1) | Bit(vietata2);
+            if ((att | catture | spinte) & vietate) return TRUE;
+            const int pedoneVietato =
+                arcPadre == ESTARRCORTO ? L::pedoneDopoCorto : L::pedoneDopoLungo;
+            if (pedoni & Bit(pedoneVietato)) return TRUE;
+        }
+    }
+
+    const int livello = lev;
+    int massimo = -2147483647;
+    bool mossa = false;
+    // Quiet moves and plain pushes are worth nothing.
+    if ((att & ~occupate) | (spinte & ~rigaArrivo)) {
+        mossa = true;
+        massimo = 0;
+    }
+    if (catture) {
+        mossa = true;
+        if (catture & suo[PZDONNA]) massimo = Massimo(massimo, ArrValoreDonna[livello]);
+        if (catture & suo[PZTORRE]) massimo = Massimo(massimo, ArrValoreTorre[livello]);
+        if (catture & suo[PZALFIERE]) massimo = Massimo(massimo, ArrValoreAlfiere[livello]);
+        if (catture & suo[PZCAVALLO]) massimo = Massimo(massimo, ArrValoreCavallo[livello]);
+        if (catture & suo[PZPEDONE]) massimo = Massimo(massimo, ArrValorePedone[livello]);
+    }
+    // Promotions, by a push or with a capture.
+    const Insieme promozioni = (spinte | (attPedoni & avversari)) & rigaArrivo;
+    if (promozioni) [[unlikely]] {
+        mossa = true;
+        const int promozione = Massimo(ArrValorePedPromC[livello], ArrValorePedPromD[livello]);
+        const int valori[8] = {ArrValoreDonna[livello], ArrValorePedone[livello],
+                               ArrValoreAlfiere[livello], ArrValoreTorre[livello],
+                               ArrValoreCavallo[livello], 1, 0, 0};
+        for (Insieme b = promozioni; b; b &= b - 1)
+            massimo = Massimo(massimo, promozione + valori[Sc_P_C_CodP[std::countr_zero(b)] & 7]);
+    }
+    // En passant right after the other side's double step across the square.
+    if (padre.CodPMosso == PZPEDONE && padre.CasDest - padre.CasPart == -2 * L::passo) {
+        const int a = padre.CasPart - L::passo;
+        if (a >= 0 && a < NUMEROCASE && (attPedoni & ~avversari & Bit(a))) {
+            mossa = true;
+            massimo = Massimo(massimo, ArrValorePedone[livello]);
+        }
+    }
+    // Castling, for a king of this side (whatever square it stands on).
+    if (mio[PZRE]) {
+        const int arrocco = ArrInfoArrocco[livello];
+        constexpr int r = L::rigaCasa;
+        if ((!(arrocco & L::bitCorto) && !(occupate & (Bit(r + 5) | Bit(r + 6)))) ||
+            (!(arrocco & L::bitLungo) && !(occupate & (Bit(r + 1) | Bit(r + 2) | Bit(r + 3))))) {
+            mossa = true;
+            massimo = Massimo(massimo, VALOREARROCCO);
+        }
+    }
+    if (!mossa) return FALSE;
+    NrMosse[lev] = 1;
     OrdMaxVal = massimo - padre.ValoreNodo;
     return FALSE;
 }
@@ -575,93 +623,75 @@ int GeneraFogliaNeri() { return GeneraFoglia<NERO>(); }
 
 namespace {
 
-inline int AttaccaPassi(const int* delta, const int* direzioni, int reBersaglio) {
-    const int possibili = direzioni[CasaPartenza];
-    for (Direzione = 0; Direzione < 8; Direzione++) {
-        if (!(possibili & (1 << Direzione))) continue;
-        CasaDestinazione = CasaPartenza + delta[Direzione];
-        if ((Sc_P_C_CodP[CasaDestinazione] & 15) == reBersaglio) return TRUE;
-    }
-    return FALSE;
-}
-
-inline int AttaccaScorrendo(const int* delta, const int* direzioni, int nDirezioni,
-                            int reBersaglio) {
-    for (Direzione = 0; Direzione < nDirezioni; Direzione++) {
-        const int bit = 1 << Direzione;
-        CasaDestinazione = CasaPartenza;
-        while (direzioni[CasaDestinazione] & bit) {
-            CasaDestinazione += delta[Direzione];
-            const int cella = Sc_P_C_CodP[CasaDestinazione];
-            if ((cella & 15) == reBersaglio) return TRUE;
-            if (cella != CASVUOTO) break;
+// Does the piece of kind `tipo` on s attack the king coded `reBersaglio`?
+template <int Colore>
+bool Attacca(int s, int tipo) {
+    constexpr int reBersaglio = Colore == BIANCO ? RENERO : REBIANCO;
+    auto passi = [&](const int* delta, const int* direzioni) {
+        const int possibili = direzioni[s];
+        for (int d = 0; d < 8; d++)
+            if ((possibili & (1 << d)) && (Sc_P_C_CodP[s + delta[d]] & 15) == reBersaglio)
+                return true;
+        return false;
+    };
+    auto scorri = [&](const int* delta, const int* direzioni, int nDirezioni) {
+        for (int d = 0; d < nDirezioni; d++) {
+            const int bit = 1 << d;
+            for (int a = s; direzioni[a] & bit;) {
+                a += delta[d];
+                const int cella = Sc_P_C_CodP[a];
+                if ((cella & 15) == reBersaglio) return true;
+                if (cella != CASVUOTO) break;
+            }
         }
+        return false;
+    };
+    switch (tipo) {
+        case PZDONNA: return scorri(DeltaCasa_Donna, DirezioniPossibili_Donna, 8);
+        case PZALFIERE: return scorri(DeltaCasa_Alfiere, DirezioniPossibili_Alfiere, 4);
+        case PZTORRE: return scorri(DeltaCasa_Torre, DirezioniPossibili_Torre, 4);
+        case PZCAVALLO: return passi(DeltaCasa_Cavallo, DirezioniPossibili_Cavallo);
+        case PZPEDONE: {
+            using L = Lato<Colore>;
+            const int colonna = s & 7;
+            return (colonna != L::colonnaSenzaPresa1 &&
+                    (Sc_P_C_CodP[s + L::presa1] & 15) == reBersaglio) ||
+                   (colonna != L::colonnaSenzaPresa2 &&
+                    (Sc_P_C_CodP[s + L::presa2] & 15) == reBersaglio);
+        }
+        default: return false;  // a king never counts as giving check
     }
-    return FALSE;
 }
 
-inline int Scacco(const int* pezzi, const int& ub, const FncPezzo* test) {
+template <int Colore, int Tipo>
+int ScaccoDalleVariabili() {
+    return Attacca<Colore>(CasaPartenza, Tipo) ? TRUE : FALSE;
+}
+
+template <int Colore>
+int Scacco() {
+    const int* pezzi = Lato<Colore>::Pezzi();
+    const int ub = Lato<Colore>::Ub();
     for (int i = 0; i <= ub; i++) {
         CasaPartenza = pezzi[i] >> 4;
         PzPezzoMosso = pezzi[i] & 7;
-        if (test[PzPezzoMosso]() != FALSE) return TRUE;
+        if (Attacca<Colore>(CasaPartenza, PzPezzoMosso)) return TRUE;
     }
     return FALSE;
 }
 
 }  // namespace
 
-int ScaccoDonnaBianco() {
-    return AttaccaScorrendo(DeltaCasa_Donna, DirezioniPossibili_Donna, 8, RENERO);
-}
-int ScaccoAlfiereBianco() {
-    return AttaccaScorrendo(DeltaCasa_Alfiere, DirezioniPossibili_Alfiere, 4, RENERO);
-}
-int ScaccoTorreBianco() {
-    return AttaccaScorrendo(DeltaCasa_Torre, DirezioniPossibili_Torre, 4, RENERO);
-}
-int ScaccoCavalloBianco() {
-    return AttaccaPassi(DeltaCasa_Cavallo, DirezioniPossibili_Cavallo, RENERO);
-}
-int ScaccoPedoneBianco() {
-    const int colonna = CasaPartenza & 7;
-    if (colonna != 7) {
-        CasaDestinazione = CasaPartenza - 7;
-        if ((Sc_P_C_CodP[CasaDestinazione] & 15) == RENERO) return TRUE;
-    }
-    if (colonna != 0) {
-        CasaDestinazione = CasaPartenza - 9;
-        if ((Sc_P_C_CodP[CasaDestinazione] & 15) == RENERO) return TRUE;
-    }
-    return FALSE;
-}
-
-int ScaccoDonnaNero() {
-    return AttaccaScorrendo(DeltaCasa_Donna, DirezioniPossibili_Donna, 8, REBIANCO);
-}
-int ScaccoAlfiereNero() {
-    return AttaccaScorrendo(DeltaCasa_Alfiere, DirezioniPossibili_Alfiere, 4, REBIANCO);
-}
-int ScaccoTorreNero() {
-    return AttaccaScorrendo(DeltaCasa_Torre, DirezioniPossibili_Torre, 4, REBIANCO);
-}
-int ScaccoCavalloNero() {
-    return AttaccaPassi(DeltaCasa_Cavallo, DirezioniPossibili_Cavallo, REBIANCO);
-}
-int ScaccoPedoneNero() {
-    const int colonna = CasaPartenza & 7;
-    if (colonna != 0) {
-        CasaDestinazione = CasaPartenza + 7;
-        if ((Sc_P_C_CodP[CasaDestinazione] & 15) == REBIANCO) return TRUE;
-    }
-    if (colonna != 7) {
-        CasaDestinazione = CasaPartenza + 9;
-        if ((Sc_P_C_CodP[CasaDestinazione] & 15) == REBIANCO) return TRUE;
-    }
-    return FALSE;
-}
-
-// A king never counts as giving check.
+int ScaccoDonnaBianco() { return ScaccoDalleVariabili<BIANCO, PZDONNA>(); }
+int ScaccoAlfiereBianco() { return ScaccoDalleVariabili<BIANCO, PZALFIERE>(); }
+int ScaccoTorreBianco() { return ScaccoDalleVariabili<BIANCO, PZTORRE>(); }
+int ScaccoCavalloBianco() { return ScaccoDalleVariabili<BIANCO, PZCAVALLO>(); }
+int ScaccoPedoneBianco() { return ScaccoDalleVariabili<BIANCO, PZPEDONE>(); }
+int ScaccoDonnaNero() { return ScaccoDalleVariabili<NERO, PZDONNA>(); }
+int ScaccoAlfiereNero() { return ScaccoDalleVariabili<NERO, PZALFIERE>(); }
+int ScaccoTorreNero() { return ScaccoDalleVariabili<NERO, PZTORRE>(); }
+int ScaccoCavalloNero() { return ScaccoDalleVariabili<NERO, PZCAVALLO>(); }
+int ScaccoPedoneNero() { return ScaccoDalleVariabili<NERO, PZPEDONE>(); }
 int ScaccoReRetFalse() { return FALSE; }
 
 const FncPezzo fscb[NUMEROPEZZI] = {ScaccoDonnaBianco,   ScaccoPedoneBianco,  ScaccoAlfiereBianco,
@@ -669,8 +699,8 @@ const FncPezzo fscb[NUMEROPEZZI] = {ScaccoDonnaBianco,   ScaccoPedoneBianco,  Sc
 const FncPezzo fscn[NUMEROPEZZI] = {ScaccoDonnaNero, ScaccoPedoneNero,  ScaccoAlfiereNero,
                                     ScaccoTorreNero, ScaccoCavalloNero, ScaccoReRetFalse};
 
-int ScaccoBianchi() { return Scacco(ArrPezziBia, UBPezziBia, fscb); }
-int ScaccoNeri() { return Scacco(ArrPezziNeri, UBPezziNeri, fscn); }
+int ScaccoBianchi() { return Scacco<BIANCO>(); }
+int ScaccoNeri() { return Scacco<NERO>(); }
 
 void ReimpostaGeneraPseudo() {
     CasaPartenza = 0;

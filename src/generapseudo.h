@@ -1,9 +1,20 @@
 // Pseudo-legal move generation, attack tests and the capture value functions.
 #pragma once
 
+#include <cstdint>
+
 #include "varesterne.h"
 
 using FncPezzo = int (*)();
+
+// Bit sets of the position, bit s for square s (a8 is bit 0): one per colour and
+// kind, and one per colour. They are derived from the piece lists: the search
+// builds them at its start (CostruisciInsiemi) and the make and take-back of
+// moves keep them; only the leaf generation reads them.
+using Insieme = std::uint64_t;
+extern Insieme InsiemiPezzi[2][NUMEROPEZZI];
+extern Insieme InsiemiColore[2];
+void CostruisciInsiemi();
 
 // Scratch state of a generation (also used by the attack tests).
 extern int CasaPartenza;
@@ -49,10 +60,12 @@ extern const FncPezzo fValPz[NUMEROPEZZI + 1];
 // Generation of the ply lev: FALSE when the list is built, TRUE when the parent move is illegal.
 int GeneraPseudoBianchi();
 int GeneraPseudoNeri();
-// The same for a leaf ply, whose moves are never made: the same refusals and
-// the same count in NrMosse[lev], but only the best value is kept (in
-// OrdMaxVal, when there is a move); no record is stored and the other scratch
-// variables are left alone.
+// The same for a leaf ply, whose moves are never made: the same refusal, and
+// when there is none, NrMosse[lev] 1 if the side has a move and 0 if not, and
+// the best value among its moves in OrdMaxVal (only when there is a move). The
+// moves are not walked: attack sets from the bit sets above give all three, so
+// the bit sets must match the board (CostruisciInsiemi). No record is stored
+// and the other scratch variables are left alone.
 int GeneraFogliaBianchi();
 int GeneraFogliaNeri();
 

@@ -45,5 +45,16 @@ extern const FncValorePos fvpnm[NUMEROPEZZI];
 extern const FncValorePos fvpbf[NUMEROPEZZI];
 extern const FncValorePos fvpnf[NUMEROPEZZI];
 
+// The value functions above gathered per phase (FSAPERTURA..FSFINALE), colour,
+// kind and square, so that a piece costs one load: built from the dispatch
+// tables, 0 for the kinds past the king.
+struct TabellaPosizionale {
+    int Valore[2][8][NUMEROCASE];
+};
+extern const TabellaPosizionale TabellePosizionali[3];
+
+// White's positional sum less black's, in phase faseGioco (0 for an unknown phase).
+int BilancioPosizionale();
+
 // Positional balance of the position from the side in Turno, in phase faseGioco.
 int ValutaPosizione();

@@ -7,6 +7,7 @@
 
 #include "generapseudo.h"
 #include "varesterne.h"
+#include "xxx.h"
 
 namespace {
 
@@ -30,8 +31,9 @@ inline void TogliDallaLista(int casa, int* pezzi, int& ub) {
     const int indiceBits = Sc_P_C_CodP[casa] & 0xF0;
     const int ultimo = pezzi[ub];
     int& cellaUltimo = Sc_P_C_CodP[ultimo >> 4];
-    cellaUltimo = (cellaUltimo & ~0xF0) | indiceBits;
+    const int vecchia = cellaUltimo;
     pezzi[indiceBits >> 4] = ultimo;
+    cellaUltimo = (vecchia & ~0xF0) | indiceBits;
     ub--;
 }
 
@@ -44,8 +46,9 @@ inline void RimettiInLista(int casa, int tipo, int coloreBit, int* pezzi, int& u
 
 // The piece on `da` goes to `a`, which must be empty or already emptied.
 inline void Sposta(int da, int a, int voce, int* pezzi) {
-    pezzi[Sc_P_C_CodP[da] >> 4] = voce;
-    Sc_P_C_CodP[a] = Sc_P_C_CodP[da];
+    const int cella = Sc_P_C_CodP[da];
+    pezzi[cella >> 4] = voce;
+    Sc_P_C_CodP[a] = cella;
     Sc_P_C_CodP[da] = CASVUOTO;
 }
 
@@ -95,13 +98,18 @@ template <int Colore>
     int* const pezzi = L::Pezzi();
     const int da = m.CasPart;
     const int a = m.CasDest;
+    const int tipo = m.CodPMosso;
+    // The positional balance of the new ply, as the mover's own gain.
+    const auto& pos = TabellaDellaFase->Valore;
+    int guadagno = pos[Colore][tipo][a] - pos[Colore][tipo][da];
     const int cellaPresa = Sc_P_C_CodP[a];
     if (cellaPresa != CASVUOTO) {
         TogliDallaLista(a, L::PezziNemici(), L::UbNemico());
         CambiaInsieme(L::nemico, cellaPresa & 7, Bit(a));
+        guadagno += pos[L::nemico][cellaPresa & 7][a];
     }
-    Sposta(da, a, (a << 4) | m.CodPMosso, pezzi);
-    CambiaInsieme(Colore, m.CodPMosso, Bit(da) | Bit(a));
+    Sposta(da, a, (a << 4) | tipo, pezzi);
+    CambiaInsieme(Colore, tipo, Bit(da) | Bit(a));
 
     int arrocco = ArrInfoArrocco[livello];
     if (da == L::casaTorreCorta) arrocco |= L::bitCorto;
@@ -118,10 +126,12 @@ template <int Colore>
         case ESTARRCORTO:
             Sposta(L::torreCortaDa, L::torreCortaA, L::voceTorreCortaA, pezzi);
             CambiaInsieme(Colore, PZTORRE, Bit(L::torreCortaDa) | Bit(L::torreCortaA));
+            guadagno += pos[Colore][PZTORRE][L::torreCortaA] - pos[Colore][PZTORRE][L::torreCortaDa];
             break;
         case ESTARRLUNGO:
             Sposta(L::torreLungaDa, L::torreLungaA, L::voceTorreLungaA, pezzi);
             CambiaInsieme(Colore, PZTORRE, Bit(L::torreLungaDa) | Bit(L::torreLungaA));
+            guadagno += pos[Colore][PZTORRE][L::torreLungaA] - pos[Colore][PZTORRE][L::torreLungaDa];
             break;
         case ESTENPASS: {
             // The pawn taken stands behind the target square.
@@ -129,21 +139,24 @@ template <int Colore>
             TogliDallaLista(casaPedone, L::PezziNemici(), L::UbNemico());
             Sc_P_C_CodP[casaPedone] = CASVUOTO;
             CambiaInsieme(L::nemico, PZPEDONE, Bit(casaPedone));
+            guadagno += pos[L::nemico][PZPEDONE][casaPedone];
             break;
         }
         case ESTPROMDONNA:
         case ESTPROMCAV: {
-            const int tipo = m.EstMossa == ESTPROMDONNA ? PZDONNA : PZCAVALLO;
+            const int nuovo = m.EstMossa == ESTPROMDONNA ? PZDONNA : PZCAVALLO;
             const int k = Sc_P_C_CodP[a] >> 4;
-            pezzi[k] = (a << 4) | tipo;
-            Sc_P_C_CodP[a] = (k << 4) | L::bitColore | tipo;
+            pezzi[k] = (a << 4) | nuovo;
+            Sc_P_C_CodP[a] = (k << 4) | L::bitColore | nuovo;
             InsiemiPezzi[Colore][PZPEDONE] ^= Bit(a);
-            InsiemiPezzi[Colore][tipo] ^= Bit(a);
+            InsiemiPezzi[Colore][nuovo] ^= Bit(a);
+            guadagno += pos[Colore][nuovo][a] - pos[Colore][PZPEDONE][a];
             break;
         }
         default:
             break;
     }
+    BilancioPly[livello + 1] = BilancioPly[livello] + (Colore == BIANCO ? guadagno : -guadagno);
 }
 
 // The castling state of ply lev was never changed by the make, so it is left alone.

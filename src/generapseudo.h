@@ -15,6 +15,9 @@ using Insieme = std::uint64_t;
 extern Insieme InsiemiPezzi[2][NUMEROPEZZI];
 extern Insieme InsiemiColore[2];
 void CostruisciInsiemi();
+// Checks the slider attack tables of the leaf generation against the rays
+// walked square by square, for every square and every set of blockers.
+bool VerificaAttacchiScorrevoli();
 
 // Scratch state of a generation (also used by the attack tests).
 extern int CasaPartenza;

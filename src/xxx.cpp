@@ -156,7 +156,22 @@ const TabellaPosizionale TabellePosizionali[3] = {CostruisciTabella(fvpba, fvpna
                                                    CostruisciTabella(fvpbm, fvpnm),
                                                    CostruisciTabella(fvpbf, fvpnf)};
 
-int BilancioPosizionale() {
+namespace {
+// An unknown phase scores nothing.
+const TabellaPosizionale TabellaNulla{};
+}  // namespace
+
+const TabellaPosizionale* TabellaDellaFase = &TabellaNulla;
+int BilancioPly[MAXLEV + 1];
+
+void PreparaBilancioPosizionale(int ply) {
+    TabellaDellaFase = (faseGioco >= FSAPERTURA && faseGioco <= FSFINALE)
+                           ? &TabellePosizionali[faseGioco]
+                           : &TabellaNulla;
+    BilancioPly[ply] = BilancioPosizionale();
+}
+
+[[gnu::noinline]] int BilancioPosizionale() {
     if (faseGioco < FSAPERTURA || faseGioco > FSFINALE) return 0;
     const TabellaPosizionale& t = TabellePosizionali[faseGioco];
     int ValorePosizioneBianco = 0;

@@ -56,5 +56,12 @@ extern const TabellaPosizionale TabellePosizionali[3];
 // White's positional sum less black's, in phase faseGioco (0 for an unknown phase).
 int BilancioPosizionale();
 
+// The same balance kept ply by ply through a search: the making of a move at
+// ply k writes entry k + 1 from entry k, with the table of the phase chosen by
+// PreparaBilancioPosizionale, which also sets entry `ply` from the lists.
+extern const TabellaPosizionale* TabellaDellaFase;
+extern int BilancioPly[MAXLEV + 1];
+void PreparaBilancioPosizionale(int ply);
+
 // Positional balance of the position from the side in Turno, in phase faseGioco.
 int ValutaPosizione();

@@ -83,6 +83,14 @@ void FaiMossaPly1(int i) {
     Turno ^= 1;
 }
 
+// The positional balance kept by the make equals the one summed from the lists.
+::testing::AssertionResult BilancioCoerente() {
+    if (BilancioPly[lev] != BilancioPosizionale())
+        return ::testing::AssertionFailure() << "kept balance " << BilancioPly[lev] << ", summed "
+                                             << BilancioPosizionale();
+    return ::testing::AssertionSuccess();
+}
+
 void AnnullaMossaPly1() {
     Turno ^= 1;
     lev = 1;
@@ -124,11 +132,15 @@ TEST(Foglia, AgreesWithTheFullGenerationAlongRandomGames) {
                 RicorsioneManager();
                 if (NrMosse[1] == 0) break;
                 PreparaPly1();
+                faseGioco = semimossa % 3;
+                PreparaBilancioPosizionale(1);
                 Confronta(fen);
                 ASSERT_EQ(Turno == NERO ? GeneraPseudoNeri() : GeneraPseudoBianchi(), FALSE);
                 for (int i = 1; i <= NrMosse[1]; i++) {
                     FaiMossaPly1(i);
-                    Confronta(std::string(fen) + " after " + DaMossaACoordinate(Mosse[1][i]));
+                    const std::string dove = std::string(fen) + " after " + DaMossaACoordinate(Mosse[1][i]);
+                    ASSERT_TRUE(BilancioCoerente()) << dove;
+                    Confronta(dove);
                     confronti++;
                     AnnullaMossaPly1();
                 }
@@ -192,10 +204,13 @@ TEST(Foglia, AgreesInBuiltCorners) {
             InizializzaValorePezzi(profondita);
             Turno = TurnoPartita;
             PreparaPly1();
+            faseGioco = profondita % 3;
+            PreparaBilancioPosizionale(1);
             Confronta("ply 1");
             if (Turno == NERO ? GeneraPseudoNeri() : GeneraPseudoBianchi()) continue;
             for (int i = 1; i <= NrMosse[1]; i++) {
                 FaiMossaPly1(i);
+                ASSERT_TRUE(BilancioCoerente()) << DaMossaACoordinate(Mosse[1][i]);
                 Confronta("after " + DaMossaACoordinate(Mosse[1][i]));
                 AnnullaMossaPly1();
                 ASSERT_TRUE(InsiemiCoerenti());
@@ -219,6 +234,10 @@ TEST(Foglia, ASideWithoutPiecesHasNoMove) {
     EXPECT_EQ(GeneraFogliaNeri(), FALSE);
     EXPECT_EQ(NrMosse[1], 0);
     ReimpostaStatoProcesso();
+}
+
+TEST(Foglia, SliderAttackTablesMatchTheRays) {
+    EXPECT_TRUE(VerificaAttacchiScorrevoli());
 }
 
 }  // namespace

@@ -213,3 +213,17 @@ void EseguiMossaBianco() { Esegui<BIANCO>(Mosse[lev][Z[lev]], lev); }
 void EseguiMossaNero() { Esegui<NERO>(Mosse[lev][Z[lev]], lev); }
 void TornaIndietroBianco() { TornaIndietro<BIANCO>(Mosse[lev][Z[lev]]); }
 void TornaIndietroNero() { TornaIndietro<NERO>(Mosse[lev][Z[lev]]); }
+
+void EseguiMossaPly(int colore, const structMossa& m, int livello) {
+    if (colore == NERO)
+        Esegui<NERO>(m, livello);
+    else
+        Esegui<BIANCO>(m, livello);
+}
+
+void TornaIndietroMossaPly(int colore, const structMossa& m) {
+    if (colore == NERO)
+        TornaIndietro<NERO>(m);
+    else
+        TornaIndietro<BIANCO>(m);
+}

@@ -147,19 +147,20 @@ struct Lato {
 };
 
 // The squares a castling king left or crossed, which no reply may reach.
-inline void CaseVietate(int arcPadre, int& vietata1, int& vietata2) {
+// `turno` is the side to move (Turno), whose generation this is.
+inline void CaseVietate(int arcPadre, int turno, int& vietata1, int& vietata2) {
     vietata1 = -1;
     vietata2 = -1;
     if (arcPadre == ESTARRCORTO) {
-        vietata1 = Turno == NERO ? e1 : e8;
-        vietata2 = Turno == NERO ? f1 : f8;
+        vietata1 = turno == NERO ? e1 : e8;
+        vietata2 = turno == NERO ? f1 : f8;
     } else if (arcPadre == ESTARRLUNGO) {
-        vietata1 = Turno == NERO ? e1 : e8;
-        vietata2 = Turno == NERO ? d1 : d8;
+        vietata1 = turno == NERO ? e1 : e8;
+        vietata2 = turno == NERO ? d1 : d8;
     }
 }
 
-// A generation of the ply lev into Mosse[lev]: the running state of the module
+// A generation of the ply `livello` into its list: the running state of the module
 // variables NMossep1, OrdMaxVal and PosOrdMaxVal, kept in registers.
 template <int Colore>
 struct Generatore {
@@ -177,12 +178,12 @@ struct Generatore {
     int livello;
     int valori[8];
 
-    Generatore(const structMossa* padre_, int n_, int massimo_, int pos_)
-        : lista(Mosse[lev]), padre(padre_), n(n_), massimo(massimo_), pos(pos_),
-          valorePadre(padre_->ValoreNodo), arcPadre(padre_->EstMossa & 3), livello(lev),
-          valori{ArrValoreDonna[lev], ArrValorePedone[lev], ArrValoreAlfiere[lev],
-                 ArrValoreTorre[lev], ArrValoreCavallo[lev], 1, 0, 0} {
-        CaseVietate(arcPadre, vietata1, vietata2);
+    Generatore(int livello_, int turno, const structMossa* padre_, int n_, int massimo_, int pos_)
+        : lista(Mosse[livello_]), padre(padre_), n(n_), massimo(massimo_), pos(pos_),
+          valorePadre(padre_->ValoreNodo), arcPadre(padre_->EstMossa & 3), livello(livello_),
+          valori{ArrValoreDonna[livello_], ArrValorePedone[livello_], ArrValoreAlfiere[livello_],
+                 ArrValoreTorre[livello_], ArrValoreCavallo[livello_], 1, 0, 0} {
+        CaseVietate(arcPadre, turno, vietata1, vietata2);
     }
 
     void Riporta() const {
@@ -317,16 +318,15 @@ struct Generatore {
     }
 };
 
-// The ply lev: every piece of the list in order, then the best move to slot 1.
+// The ply `livello`: every piece of the list in order, then the best move to slot 1.
 template <int Colore>
-int GeneraPseudo() {
+int GeneraPseudo(int livello, const structMossa& padre, int turno) {
     // TEMPORARY: the search's root generation rebuilds the bit sets.
-    if (lev == 1) CostruisciInsiemi();
-    const structMossa* padre = &Mosse[levm1][Z[levm1]];
-    p_MossaPadre = const_cast<structMossa*>(padre);
-    MossaPadreEstArc = padre->EstMossa & 3;
-    NrMosse[lev] = 0;
-    Generatore<Colore> g(padre, 1, -2147483647, PosOrdMaxVal);
+    if (livello == 1) CostruisciInsiemi();
+    p_MossaPadre = const_cast<structMossa*>(&padre);
+    MossaPadreEstArc = padre.EstMossa & 3;
+    NrMosse[livello] = 0;
+    Generatore<Colore> g(livello, turno, &padre, 1, -2147483647, PosOrdMaxVal);
     const int* pezzi = Lato<Colore>::Pezzi();
     const int ub = Lato<Colore>::Ub();
     for (int i = 0; i <= ub; i++) {
@@ -348,7 +348,7 @@ int GeneraPseudo() {
     }
     g.Riporta();
     structMossa* lista = g.lista;
-    NrMosse[lev] = g.n - 1;
+    NrMosse[livello] = g.n - 1;
     // Best move to slot 1, the last one stored into the hole it leaves.
     lista[1] = lista[g.pos];
     lista[g.pos] = lista[g.n];
@@ -358,7 +358,7 @@ int GeneraPseudo() {
 // One generator of the tables, on the module variables.
 template <int Colore, int Tipo>
 int GeneraDalleVariabili() {
-    Generatore<Colore> g(p_MossaPadre, NMossep1, OrdMaxVal, PosOrdMaxVal);
+    Generatore<Colore> g(lev, Turno, p_MossaPadre, NMossep1, OrdMaxVal, PosOrdMaxVal);
     const bool rifiutata = g.template Pezzo<Tipo>(CasaPartenza, PzPezzoMosso);
     g.Riporta();
     return rifiutata ? TRUE : FALSE;
@@ -366,7 +366,7 @@ int GeneraDalleVariabili() {
 
 template <int Colore>
 int CatturaPedoneDalleVariabili() {
-    Generatore<Colore> g(p_MossaPadre, NMossep1, OrdMaxVal, PosOrdMaxVal);
+    Generatore<Colore> g(lev, Turno, p_MossaPadre, NMossep1, OrdMaxVal, PosOrdMaxVal);
     const bool rifiutata = g.CatturaPedone(CasaPartenza, CasaDestinazione, PzPezzoMosso);
     g.Riporta();
     return rifiutata ? TRUE : FALSE;
@@ -374,12 +374,17 @@ int CatturaPedoneDalleVariabili() {
 
 }  // namespace
 
-int GeneraPseudoBianchi() { return GeneraPseudo<BIANCO>(); }
-int GeneraPseudoNeri() { return GeneraPseudo<NERO>(); }
+int GeneraPseudoBianchi() { return GeneraPseudo<BIANCO>(lev, Mosse[levm1][Z[levm1]], Turno); }
+int GeneraPseudoNeri() { return GeneraPseudo<NERO>(lev, Mosse[levm1][Z[levm1]], Turno); }
+
+int GeneraPly(int colore, int livello, const structMossa& padre) {
+    return colore == NERO ? GeneraPseudo<NERO>(livello, padre, NERO)
+                          : GeneraPseudo<BIANCO>(livello, padre, BIANCO);
+}
 
 int SalvaMossa() {
     // The colour only picks the own-piece tests, which a store does not make.
-    Generatore<BIANCO> g(p_MossaPadre, NMossep1, OrdMaxVal, PosOrdMaxVal);
+    Generatore<BIANCO> g(lev, Turno, p_MossaPadre, NMossep1, OrdMaxVal, PosOrdMaxVal);
     const bool rifiutata =
         g.Salva(CasaPartenza, CasaDestinazione, PzPezzoMosso, EstensMossa, ValoreMossa);
     g.Riporta();
@@ -645,12 +650,12 @@ inline int Massimo(int a, int b) { return a > b ? a : b; }
 namespace {
 
 template <int Colore>
-[[gnu::noinline]] int GeneraFoglia() {
+int GeneraFoglia(int livello, const structMossa& padre, int turno) {
     using L = Lato<Colore>;
     constexpr int nemico = 1 - Colore;
     constexpr Insieme rigaArrivo = Colore == BIANCO ? RIGA0 : RIGA7;
 
-    NrMosse[lev] = 0;
+    NrMosse[livello] = 0;
     const Insieme* mio = InsiemiPezzi[Colore];
     const Insieme* suo = InsiemiPezzi[nemico];
     const Insieme propri = InsiemiColore[Colore];
@@ -673,11 +678,10 @@ template <int Colore>
     if (catture & suo[PZRE]) return TRUE;
 
     const Insieme spinte = Avanti<Colore>(pedoni) & ~occupate;
-    const structMossa& padre = Mosse[levm1][Z[levm1]];
     const int arcPadre = padre.EstMossa & 3;
     if (arcPadre != 0) [[unlikely]] {
         int vietata1, vietata2;
-        CaseVietate(arcPadre, vietata1, vietata2);
+        CaseVietate(arcPadre, turno, vietata1, vietata2);
         if (vietata1 >= 0) {
             const Insieme vietate = Bit(vietata1) | Bit(vietata2);
             if ((att | catture | spinte) & vietate) return TRUE;
@@ -687,7 +691,6 @@ template <int Colore>
         }
     }
 
-    const int livello = lev;
     int massimo = -2147483647;
     bool mossa = false;
     // Quiet moves and plain pushes are worth nothing.
@@ -733,15 +736,20 @@ template <int Colore>
         }
     }
     if (!mossa) return FALSE;
-    NrMosse[lev] = 1;
+    NrMosse[livello] = 1;
     OrdMaxVal = massimo - padre.ValoreNodo;
     return FALSE;
 }
 
 }  // namespace
 
-int GeneraFogliaBianchi() { return GeneraFoglia<BIANCO>(); }
-int GeneraFogliaNeri() { return GeneraFoglia<NERO>(); }
+int GeneraFogliaBianchi() { return GeneraFoglia<BIANCO>(lev, Mosse[levm1][Z[levm1]], Turno); }
+int GeneraFogliaNeri() { return GeneraFoglia<NERO>(lev, Mosse[levm1][Z[levm1]], Turno); }
+
+int GeneraFogliaPly(int colore, int livello, const structMossa& padre) {
+    return colore == NERO ? GeneraFoglia<NERO>(livello, padre, NERO)
+                          : GeneraFoglia<BIANCO>(livello, padre, BIANCO);
+}
 
 // ---------------------------------------------------------------------------
 // Attack tests: only used to tell checkmate from stalemate.

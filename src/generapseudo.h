@@ -72,6 +72,12 @@ int GeneraPseudoNeri();
 int GeneraFogliaBianchi();
 int GeneraFogliaNeri();
 
+// The same two generations for the side `colore`, which is also the side to
+// move, at ply `livello` after the parent move `padre`: what the search keeps
+// in registers, given as arguments instead of read from lev, levm1, Z and Turno.
+int GeneraPly(int colore, int livello, const structMossa& padre);
+int GeneraFogliaPly(int colore, int livello, const structMossa& padre);
+
 int GeneraDonnaBianco();
 int GeneraPedoneBianco();
 int GeneraAlfiereBianco();

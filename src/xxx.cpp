@@ -171,7 +171,7 @@ void PreparaBilancioPosizionale(int ply) {
     BilancioPly[ply] = BilancioPosizionale();
 }
 
-[[gnu::noinline]] int BilancioPosizionale() {
+int BilancioPosizionale() {
     if (faseGioco < FSAPERTURA || faseGioco > FSFINALE) return 0;
     const TabellaPosizionale& t = TabellePosizionali[faseGioco];
     int ValorePosizioneBianco = 0;

@@ -65,17 +65,6 @@ struct Lato {
     static constexpr int bitColore = Colore == BIANCO ? CASCOLOREBIANCO : CASCOLORENERO;
     static constexpr int bitNemico = Colore == BIANCO ? CASCOLORENERO : CASCOLOREBIANCO;
     static constexpr int passo = Colore == BIANCO ? DIREZIONEBIANCO : DIREZIONENERO;
-    // Castling-state bits: leaving the king's, the short and the long rook's
-    // square ends its own castlings; reaching the other side's corners ends those.
-    static constexpr int casaRe = Colore == BIANCO ? e1 : e8;
-    static constexpr int casaTorreCorta = Colore == BIANCO ? h1 : h8;
-    static constexpr int casaTorreLunga = Colore == BIANCO ? a1 : a8;
-    static constexpr int bitCorto = Colore == BIANCO ? 1 : 4;
-    static constexpr int bitLungo = Colore == BIANCO ? 2 : 8;
-    static constexpr int angoloCortoNemico = Colore == BIANCO ? h8 : h1;
-    static constexpr int angoloLungoNemico = Colore == BIANCO ? a8 : a1;
-    static constexpr int bitCortoNemico = Colore == BIANCO ? 4 : 1;
-    static constexpr int bitLungoNemico = Colore == BIANCO ? 8 : 2;
     // The rook's squares and list entries when castling and taking it back.
     static constexpr int torreCortaDa = Colore == BIANCO ? h1 : h8;
     static constexpr int torreCortaA = Colore == BIANCO ? f1 : f8;
@@ -99,26 +88,18 @@ template <int Colore>
     const int da = m.CasPart;
     const int a = m.CasDest;
     const int tipo = m.CodPMosso;
-    // The positional balance of the new ply, as the mover's own gain.
-    const auto& pos = TabellaDellaFase->Valore;
-    int guadagno = pos[Colore][tipo][a] - pos[Colore][tipo][da];
     const int cellaPresa = Sc_P_C_CodP[a];
+    // The positional balance of the new ply.
+    const int guadagno = GuadagnoPosizionale<Colore>(*TabellaDellaFase, m, cellaPresa & 7);
+    BilancioPly[livello + 1] = BilancioPly[livello] + (Colore == BIANCO ? guadagno : -guadagno);
     if (cellaPresa != CASVUOTO) {
         TogliDallaLista(a, L::PezziNemici(), L::UbNemico());
         CambiaInsieme(L::nemico, cellaPresa & 7, Bit(a));
-        guadagno += pos[L::nemico][cellaPresa & 7][a];
     }
     Sposta(da, a, (a << 4) | tipo, pezzi);
     CambiaInsieme(Colore, tipo, Bit(da) | Bit(a));
 
-    int arrocco = ArrInfoArrocco[livello];
-    if (da == L::casaTorreCorta) arrocco |= L::bitCorto;
-    else if (da == L::casaTorreLunga) arrocco |= L::bitLungo;
-    else if (da == L::casaRe) arrocco |= L::bitCorto | L::bitLungo;
-    // A move onto the other side's corner ends that castling whether or not a rook stood there.
-    if (a == L::angoloCortoNemico) arrocco |= L::bitCortoNemico;
-    else if (a == L::angoloLungoNemico) arrocco |= L::bitLungoNemico;
-    ArrInfoArrocco[livello + 1] = arrocco;
+    ArrInfoArrocco[livello + 1] = StatoArroccoDopo<Colore>(ArrInfoArrocco[livello], da, a);
 
     switch (m.EstMossa) {
         case 0:
@@ -126,12 +107,10 @@ template <int Colore>
         case ESTARRCORTO:
             Sposta(L::torreCortaDa, L::torreCortaA, L::voceTorreCortaA, pezzi);
             CambiaInsieme(Colore, PZTORRE, Bit(L::torreCortaDa) | Bit(L::torreCortaA));
-            guadagno += pos[Colore][PZTORRE][L::torreCortaA] - pos[Colore][PZTORRE][L::torreCortaDa];
             break;
         case ESTARRLUNGO:
             Sposta(L::torreLungaDa, L::torreLungaA, L::voceTorreLungaA, pezzi);
             CambiaInsieme(Colore, PZTORRE, Bit(L::torreLungaDa) | Bit(L::torreLungaA));
-            guadagno += pos[Colore][PZTORRE][L::torreLungaA] - pos[Colore][PZTORRE][L::torreLungaDa];
             break;
         case ESTENPASS: {
             // The pawn taken stands behind the target square.
@@ -139,7 +118,6 @@ template <int Colore>
             TogliDallaLista(casaPedone, L::PezziNemici(), L::UbNemico());
             Sc_P_C_CodP[casaPedone] = CASVUOTO;
             CambiaInsieme(L::nemico, PZPEDONE, Bit(casaPedone));
-            guadagno += pos[L::nemico][PZPEDONE][casaPedone];
             break;
         }
         case ESTPROMDONNA:
@@ -150,13 +128,11 @@ template <int Colore>
             Sc_P_C_CodP[a] = (k << 4) | L::bitColore | nuovo;
             InsiemiPezzi[Colore][PZPEDONE] ^= Bit(a);
             InsiemiPezzi[Colore][nuovo] ^= Bit(a);
-            guadagno += pos[Colore][nuovo][a] - pos[Colore][PZPEDONE][a];
             break;
         }
         default:
             break;
     }
-    BilancioPly[livello + 1] = BilancioPly[livello] + (Colore == BIANCO ? guadagno : -guadagno);
 }
 
 // The castling state of ply lev was never changed by the make, so it is left alone.
@@ -226,4 +202,19 @@ void TornaIndietroMossaPly(int colore, const structMossa& m) {
         TornaIndietro<NERO>(m);
     else
         TornaIndietro<BIANCO>(m);
+}
+
+void PresaInFondoAllaLista(int casa) {
+    const int cella = Sc_P_C_CodP[casa];
+    const bool nero = (cella & MASCHERACOLORE) == CASCOLORENERO;
+    int* pezzi = nero ? ArrPezziNeri : ArrPezziBia;
+    const int ub = nero ? UBPezziNeri : UBPezziBia;
+    const int k = cella >> 4;
+    if (k == ub) return;
+    const int ultimo = pezzi[ub];
+    int& cellaUltimo = Sc_P_C_CodP[ultimo >> 4];
+    cellaUltimo = (cellaUltimo & ~0xF0) | (k << 4);
+    Sc_P_C_CodP[casa] = (cella & ~0xF0) | (ub << 4);
+    pezzi[ub] = pezzi[k];
+    pezzi[k] = ultimo;
 }

@@ -5,6 +5,8 @@
 // has just left or crossed, means the parent move was illegal.
 #include "generapseudo.h"
 
+#include "eseguimossaannullamossa.h"
+
 #include <bit>
 #include <initializer_list>
 
@@ -649,17 +651,16 @@ inline int Massimo(int a, int b) { return a > b ? a : b; }
 
 namespace {
 
+// The leaf of the side `Colore` in the position given by the bit sets: its
+// own (mio, propri) and the other side's (suo, avversari), its castling state.
 template <int Colore>
-int GeneraFoglia(int livello, const structMossa& padre, int turno) {
+[[gnu::always_inline]] inline int Foglia(const Insieme* mio, const Insieme* suo, Insieme propri,
+                                         Insieme avversari, int arrocco, int livello,
+                                         const structMossa& padre, int turno) {
     using L = Lato<Colore>;
-    constexpr int nemico = 1 - Colore;
     constexpr Insieme rigaArrivo = Colore == BIANCO ? RIGA0 : RIGA7;
 
     NrMosse[livello] = 0;
-    const Insieme* mio = InsiemiPezzi[Colore];
-    const Insieme* suo = InsiemiPezzi[nemico];
-    const Insieme propri = InsiemiColore[Colore];
-    const Insieme avversari = InsiemiColore[nemico];
     const Insieme occupate = propri | avversari;
 
     Insieme att = 0;
@@ -711,11 +712,17 @@ int GeneraFoglia(int livello, const structMossa& padre, int turno) {
     if (promozioni) [[unlikely]] {
         mossa = true;
         const int promozione = Massimo(ArrValorePedPromC[livello], ArrValorePedPromD[livello]);
-        const int valori[8] = {ArrValoreDonna[livello], ArrValorePedone[livello],
-                               ArrValoreAlfiere[livello], ArrValoreTorre[livello],
-                               ArrValoreCavallo[livello], 1, 0, 0};
-        for (Insieme b = promozioni; b; b &= b - 1)
-            massimo = Massimo(massimo, promozione + valori[Sc_P_C_CodP[std::countr_zero(b)] & 7]);
+        for (Insieme b = promozioni; b; b &= b - 1) {
+            const Insieme t = b & -b;
+            // What stands on the target (the king was refused above).
+            const int presa = (suo[PZDONNA] & t)     ? ArrValoreDonna[livello]
+                              : (suo[PZTORRE] & t)   ? ArrValoreTorre[livello]
+                              : (suo[PZALFIERE] & t) ? ArrValoreAlfiere[livello]
+                              : (suo[PZCAVALLO] & t) ? ArrValoreCavallo[livello]
+                              : (suo[PZPEDONE] & t)  ? ArrValorePedone[livello]
+                                                     : 0;
+            massimo = Massimo(massimo, promozione + presa);
+        }
     }
     // En passant right after the other side's double step across the square.
     if (padre.CodPMosso == PZPEDONE && padre.CasDest - padre.CasPart == -2 * L::passo) {
@@ -727,7 +734,6 @@ int GeneraFoglia(int livello, const structMossa& padre, int turno) {
     }
     // Castling, for a king of this side (whatever square it stands on).
     if (mio[PZRE]) {
-        const int arrocco = ArrInfoArrocco[livello];
         constexpr int r = L::rigaCasa;
         if ((!(arrocco & L::bitCorto) && !(occupate & (Bit(r + 5) | Bit(r + 6)))) ||
             (!(arrocco & L::bitLungo) && !(occupate & (Bit(r + 1) | Bit(r + 2) | Bit(r + 3))))) {
@@ -741,6 +747,75 @@ int GeneraFoglia(int livello, const structMossa& padre, int turno) {
     return FALSE;
 }
 
+template <int Colore>
+int GeneraFoglia(int livello, const structMossa& padre, int turno) {
+    constexpr int nemico = 1 - Colore;
+    return Foglia<Colore>(InsiemiPezzi[Colore], InsiemiPezzi[nemico], InsiemiColore[Colore],
+                          InsiemiColore[nemico], ArrInfoArrocco[livello], livello, padre, turno);
+}
+
+// The leaf that the move m of the other side leads to, without making m: the
+// bit sets, castling state and positional balance of the leaf are worked out
+// from those of the position on the board.
+template <int Colore>
+int FogliaDopo(int livello, const structMossa& m, int& bilancio) {
+    constexpr int altro = 1 - Colore;  // the side that makes m
+    constexpr int casa = Colore == BIANCO ? a8 : a1;  // first square of the home row of `altro`
+    Insieme mio[NUMEROPEZZI];
+    Insieme suo[NUMEROPEZZI];
+    for (int k = 0; k < NUMEROPEZZI; k++) {
+        mio[k] = InsiemiPezzi[Colore][k];
+        suo[k] = InsiemiPezzi[altro][k];
+    }
+    Insieme propri = InsiemiColore[Colore];
+    Insieme avversari = InsiemiColore[altro];
+    const int da = m.CasPart;
+    const int a = m.CasDest;
+    const int presa = Sc_P_C_CodP[a] & 7;
+    suo[m.CodPMosso] ^= Bit(da) | Bit(a);
+    avversari ^= Bit(da) | Bit(a);
+    if (presa != PZVUOTO) {
+        mio[presa] ^= Bit(a);
+        propri ^= Bit(a);
+    }
+    int casaPresaEnPassant = -1;
+    switch (m.EstMossa) {
+        case ESTARRCORTO:
+            suo[PZTORRE] ^= Bit(casa + 7) | Bit(casa + 5);
+            avversari ^= Bit(casa + 7) | Bit(casa + 5);
+            break;
+        case ESTARRLUNGO:
+            suo[PZTORRE] ^= Bit(casa) | Bit(casa + 3);
+            avversari ^= Bit(casa) | Bit(casa + 3);
+            break;
+        case ESTENPASS:
+            casaPresaEnPassant = altro == BIANCO ? a + 8 : a - 8;
+            mio[PZPEDONE] ^= Bit(casaPresaEnPassant);
+            propri ^= Bit(casaPresaEnPassant);
+            break;
+        case ESTPROMDONNA:
+            suo[PZPEDONE] ^= Bit(a);
+            suo[PZDONNA] ^= Bit(a);
+            break;
+        case ESTPROMCAV:
+            suo[PZPEDONE] ^= Bit(a);
+            suo[PZCAVALLO] ^= Bit(a);
+            break;
+        default:
+            break;
+    }
+    const int guadagno = GuadagnoPosizionale<altro>(*TabellaDellaFase, m, presa);
+    bilancio = BilancioPly[livello - 1] + (altro == BIANCO ? guadagno : -guadagno);
+    const int arrocco = StatoArroccoDopo<altro>(ArrInfoArrocco[livello - 1], da, a);
+    const int esito = Foglia<Colore>(mio, suo, propri, avversari, arrocco, livello, m, Colore);
+    // The make and take-back that did not happen would have left the taken piece last in its list.
+    if (presa != PZVUOTO)
+        PresaInFondoAllaLista(a);
+    else if (casaPresaEnPassant >= 0)
+        PresaInFondoAllaLista(casaPresaEnPassant);
+    return esito;
+}
+
 }  // namespace
 
 int GeneraFogliaBianchi() { return GeneraFoglia<BIANCO>(lev, Mosse[levm1][Z[levm1]], Turno); }
@@ -749,6 +824,11 @@ int GeneraFogliaNeri() { return GeneraFoglia<NERO>(lev, Mosse[levm1][Z[levm1]], 
 int GeneraFogliaPly(int colore, int livello, const structMossa& padre) {
     return colore == NERO ? GeneraFoglia<NERO>(livello, padre, NERO)
                           : GeneraFoglia<BIANCO>(livello, padre, BIANCO);
+}
+
+int FogliaDopoMossa(int colore, int livello, const structMossa& m, int& bilancio) {
+    return colore == NERO ? FogliaDopo<NERO>(livello, m, bilancio)
+                          : FogliaDopo<BIANCO>(livello, m, bilancio);
 }
 
 // ---------------------------------------------------------------------------

@@ -78,6 +78,16 @@ int GeneraFogliaNeri();
 int GeneraPly(int colore, int livello, const structMossa& padre);
 int GeneraFogliaPly(int colore, int livello, const structMossa& padre);
 
+// The leaf ply `livello` of the side `colore`, reached by the move m of the
+// other side at ply livello - 1, counted without making m on the board: the
+// same result, NrMosse[livello] and OrdMaxVal as making m (EseguiMossaPly),
+// generating the leaf and taking m back, and the leaf's positional balance
+// (white less black) in `bilancio`. The board and lists are left as that make
+// and take-back would leave them (a taken piece last in its list). The bit
+// sets, BilancioPly[livello - 1] and ArrInfoArrocco[livello - 1] must be those
+// of the position on the board.
+int FogliaDopoMossa(int colore, int livello, const structMossa& m, int& bilancio);
+
 int GeneraDonnaBianco();
 int GeneraPedoneBianco();
 int GeneraAlfiereBianco();

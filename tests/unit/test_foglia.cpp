@@ -98,6 +98,62 @@ void AnnullaMossaPly1() {
     if (Turno == NERO) TornaIndietroNero(); else TornaIndietroBianco();
 }
 
+// The position as the board and lists hold it.
+struct Stato {
+    int scacchiera[NUMEROCASE];
+    int bianchi[16];
+    int neri[16];
+    int ubBianchi;
+    int ubNeri;
+    bool operator==(const Stato&) const = default;
+};
+
+Stato Fotografa() {
+    Stato f;
+    std::memcpy(f.scacchiera, Sc_P_C_CodP, sizeof f.scacchiera);
+    std::memcpy(f.bianchi, ArrPezziBia, sizeof f.bianchi);
+    std::memcpy(f.neri, ArrPezziNeri, sizeof f.neri);
+    f.ubBianchi = UBPezziBia;
+    f.ubNeri = UBPezziNeri;
+    return f;
+}
+
+void Ripristina(const Stato& f) {
+    std::memcpy(Sc_P_C_CodP, f.scacchiera, sizeof f.scacchiera);
+    std::memcpy(ArrPezziBia, f.bianchi, sizeof f.bianchi);
+    std::memcpy(ArrPezziNeri, f.neri, sizeof f.neri);
+    UBPezziBia = f.ubBianchi;
+    UBPezziNeri = f.ubNeri;
+}
+
+// Move i of ply 1 leads to a leaf: counted without making it, the search must
+// get what making it, generating the leaf and taking it back gives, and find
+// the board and lists as that make and take-back leave them.
+void ConfrontaSenzaMuovere(int i, const std::string& dove) {
+    const Stato prima = Fotografa();
+    FaiMossaPly1(i);
+    const Esito fatta = Foglia();
+    const int bilancioFatto = BilancioPly[2];
+    AnnullaMossaPly1();
+    const Stato dopoFatta = Fotografa();
+
+    Ripristina(prima);
+    int bilancio = 0;
+    lev = 1;
+    levm1 = 0;
+    Z[1] = i;
+    const int rifiuto = FogliaDopoMossa(Turno ^ 1, 2, Mosse[1][i], bilancio);
+    ASSERT_EQ(rifiuto, fatta.rifiuto) << dove;
+    ASSERT_TRUE(Fotografa() == dopoFatta) << dove;
+    ASSERT_TRUE(InsiemiCoerenti()) << dove;
+    if (rifiuto != FALSE) return;
+    ASSERT_EQ(NrMosse[2] > 0, fatta.mossa) << dove;
+    if (fatta.mossa) {
+        ASSERT_EQ(OrdMaxVal, fatta.migliore) << dove;
+    }
+    ASSERT_EQ(bilancio, bilancioFatto) << dove;
+}
+
 TEST(Foglia, AgreesWithTheFullGenerationAlongRandomGames) {
     const char* const partenze[] = {
         FENINIZIALE,
@@ -143,6 +199,7 @@ TEST(Foglia, AgreesWithTheFullGenerationAlongRandomGames) {
                     Confronta(dove);
                     confronti++;
                     AnnullaMossaPly1();
+                    ConfrontaSenzaMuovere(i, dove);
                 }
                 ASSERT_TRUE(InsiemiCoerenti());
                 // Play a random legal move through the intake.
@@ -187,6 +244,8 @@ TEST(Foglia, AgreesInBuiltCorners) {
         {"4k2r/8/8/8/8/8/8/4R1K1 b k - 0 1", "black castling short out of check"},
         {"r3k3/8/8/8/8/8/8/3R2K1 b q - 0 1", "black castling long through an attacked d8"},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "both castlings for both sides"},
+        {"4k2r/8/8/8/8/8/8/4K2R w Kk - 0 1", "the castled rook's squares seen by the other rook"},
+        {"r3k3/8/8/8/8/8/8/R3K3 b Qq - 0 1", "the same, black castling long"},
         {"4k3/8/8/2r1r3/8/3N4/8/4K3 w - - 0 1", "two captures of equal value"},
         {"4k3/8/2b5/3N4/4n3/8/8/4K3 w - - 0 1", "bishop and knight, equal values"},
         {"4k3/8/8/8/8/4q3/3K4/8 w - - 0 1", "the king captures"},
@@ -214,6 +273,7 @@ TEST(Foglia, AgreesInBuiltCorners) {
                 Confronta("after " + DaMossaACoordinate(Mosse[1][i]));
                 AnnullaMossaPly1();
                 ASSERT_TRUE(InsiemiCoerenti());
+                ConfrontaSenzaMuovere(i, "after " + DaMossaACoordinate(Mosse[1][i]) + ", unmade");
             }
         }
     }

@@ -54,8 +54,9 @@ int main(int argc, char** argv) {
     if (*fine != '\0' || depth < 1 || depth > PERFTMAXPROFONDITA) return Uso();
 
     ReimpostaStatoProcesso();
-    if (!CaricaPosizioneFEN(fen)) {
-        std::fprintf(stderr, "tevra-perft: malformed FEN: %s\n", fen.c_str());
+    std::string errore;
+    if (!CaricaPosizioneFEN(fen, &errore)) {
+        std::fprintf(stderr, "tevra-perft: %s: %s\n", errore.c_str(), fen.c_str());
         return 2;
     }
 

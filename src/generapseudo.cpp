@@ -323,8 +323,6 @@ struct Generatore {
 // The ply `livello`: every piece of the list in order, then the best move to slot 1.
 template <int Colore>
 int GeneraPseudo(int livello, const structMossa& padre, int turno) {
-    // TEMPORARY: the search's root generation rebuilds the bit sets.
-    if (livello == 1) CostruisciInsiemi();
     p_MossaPadre = const_cast<structMossa*>(&padre);
     MossaPadreEstArc = padre.EstMossa & 3;
     NrMosse[livello] = 0;

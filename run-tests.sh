@@ -55,6 +55,24 @@ else
   echo "already installed"
 fi
 
+# --- tevra-web: its libraries, Debian's chromium, the test packages ----------
+stage "tevra-web: cpp-httplib, nlohmann-json, chromium (apt); chess.js, playwright-core (npm ci in tests/web)"
+web_missing=()
+[ -f /usr/include/httplib.h ]          || web_missing+=(libcpp-httplib-dev)
+[ -f /usr/include/nlohmann/json.hpp ]  || web_missing+=(nlohmann-json3-dev)
+command -v pkg-config >/dev/null 2>&1  || web_missing+=(pkg-config)
+[ -x /usr/bin/chromium ]               || web_missing+=(chromium)
+if [ ${#web_missing[@]} -gt 0 ]; then
+  sudo=(); [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  { "${sudo[@]}" apt-get update -qq &&
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${web_missing[@]}"; } ||
+    { echo "could not install ${web_missing[*]}" >&2; exit 1; }
+fi
+if [ ! -f tests/web/node_modules/playwright-core/package.json ] ||
+   [ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]; then
+  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error) || { echo "npm ci in tests/web failed" >&2; exit 1; }
+fi
+
 # --- One configuration: configure, build, run every test ---------------------
 run_config() {
   local name=$1 dir=$2; shift 2

@@ -5,7 +5,9 @@
 // the last entry moved into its slot, so no list is ever searched.
 #include "eseguimossaannullamossa.h"
 
+#include "generapseudo.h"
 #include "varesterne.h"
+#include "xxx.h"
 
 namespace {
 
@@ -29,8 +31,9 @@ inline void TogliDallaLista(int casa, int* pezzi, int& ub) {
     const int indiceBits = Sc_P_C_CodP[casa] & 0xF0;
     const int ultimo = pezzi[ub];
     int& cellaUltimo = Sc_P_C_CodP[ultimo >> 4];
-    cellaUltimo = (cellaUltimo & ~0xF0) | indiceBits;
+    const int vecchia = cellaUltimo;
     pezzi[indiceBits >> 4] = ultimo;
+    cellaUltimo = (vecchia & ~0xF0) | indiceBits;
     ub--;
 }
 
@@ -43,95 +46,88 @@ inline void RimettiInLista(int casa, int tipo, int coloreBit, int* pezzi, int& u
 
 // The piece on `da` goes to `a`, which must be empty or already emptied.
 inline void Sposta(int da, int a, int voce, int* pezzi) {
-    pezzi[Sc_P_C_CodP[da] >> 4] = voce;
-    Sc_P_C_CodP[a] = Sc_P_C_CodP[da];
+    const int cella = Sc_P_C_CodP[da];
+    pezzi[cella >> 4] = voce;
+    Sc_P_C_CodP[a] = cella;
     Sc_P_C_CodP[da] = CASVUOTO;
 }
 
-}  // namespace
-
-void EseguiMossaBianco() {
-    const structMossa& m = Mosse[lev][Z[lev]];
-    if (Sc_P_C_CodP[m.CasDest] != CASVUOTO) TogliDallaLista(m.CasDest, ArrPezziNeri, UBPezziNeri);
-
-    Sposta(m.CasPart, m.CasDest, (m.CasDest << 4) | m.CodPMosso, ArrPezziBia);
-
-    int arrocco = ArrInfoArrocco[lev];
-    if (m.CasPart == h1) arrocco |= 1;
-    else if (m.CasPart == a1) arrocco |= 2;
-    else if (m.CasPart == e1) arrocco |= 3;
-    // A move onto a black corner ends that castling whether or not a rook stood there.
-    if (m.CasDest == h8) arrocco |= 4;
-    else if (m.CasDest == a8) arrocco |= 8;
-    ArrInfoArrocco[lev + 1] = arrocco;
-
-    switch (m.EstMossa) {
-        case ESTARRCORTO:
-            Sposta(h1, f1, TORREBIANCAF1, ArrPezziBia);
-            break;
-        case ESTARRLUNGO:
-            Sposta(a1, d1, TORREBIANCAD1, ArrPezziBia);
-            break;
-        case ESTENPASS: {
-            const int casaPedone = m.CasDest + 8;
-            TogliDallaLista(casaPedone, ArrPezziNeri, UBPezziNeri);
-            Sc_P_C_CodP[casaPedone] = CASVUOTO;
-            break;
-        }
-        case ESTPROMDONNA: {
-            const int k = Sc_P_C_CodP[m.CasDest] >> 4;
-            ArrPezziBia[k] = (m.CasDest << 4) | PZDONNA;
-            Sc_P_C_CodP[m.CasDest] = (k << 4) | DONNABIANCO;
-            break;
-        }
-        case ESTPROMCAV: {
-            const int k = Sc_P_C_CodP[m.CasDest] >> 4;
-            ArrPezziBia[k] = (m.CasDest << 4) | PZCAVALLO;
-            Sc_P_C_CodP[m.CasDest] = (k << 4) | CAVALLOBIANCO;
-            break;
-        }
-        default:
-            break;
-    }
+// The bit sets of the search follow every change of square.
+inline void CambiaInsieme(int colore, int tipo, Insieme caselle) {
+    InsiemiPezzi[colore][tipo] ^= caselle;
+    InsiemiColore[colore] ^= caselle;
 }
 
-void EseguiMossaNero() {
-    const structMossa& m = Mosse[lev][Z[lev]];
-    if (Sc_P_C_CodP[m.CasDest] != CASVUOTO) TogliDallaLista(m.CasDest, ArrPezziBia, UBPezziBia);
+// What differs between the colours.
+template <int Colore>
+struct Lato {
+    static constexpr int nemico = 1 - Colore;
+    static constexpr int bitColore = Colore == BIANCO ? CASCOLOREBIANCO : CASCOLORENERO;
+    static constexpr int bitNemico = Colore == BIANCO ? CASCOLORENERO : CASCOLOREBIANCO;
+    static constexpr int passo = Colore == BIANCO ? DIREZIONEBIANCO : DIREZIONENERO;
+    // The rook's squares and list entries when castling and taking it back.
+    static constexpr int torreCortaDa = Colore == BIANCO ? h1 : h8;
+    static constexpr int torreCortaA = Colore == BIANCO ? f1 : f8;
+    static constexpr int torreLungaDa = Colore == BIANCO ? a1 : a8;
+    static constexpr int torreLungaA = Colore == BIANCO ? d1 : d8;
+    static constexpr int voceTorreCortaA = Colore == BIANCO ? TORREBIANCAF1 : TORRENERAF8;
+    static constexpr int voceTorreCortaDa = Colore == BIANCO ? TORREBIANCAH1 : TORRENERAH8;
+    static constexpr int voceTorreLungaA = Colore == BIANCO ? TORREBIANCAD1 : TORRENERAD8;
+    static constexpr int voceTorreLungaDa = Colore == BIANCO ? TORREBIANCAA1 : TORRENERAA8;
+    static int* Pezzi() { return Colore == BIANCO ? ArrPezziBia : ArrPezziNeri; }
+    static int* PezziNemici() { return Colore == BIANCO ? ArrPezziNeri : ArrPezziBia; }
+    static int& UbNemico() { return Colore == BIANCO ? UBPezziNeri : UBPezziBia; }
+};
 
-    Sposta(m.CasPart, m.CasDest, (m.CasDest << 4) | m.CodPMosso, ArrPezziNeri);
+constexpr Insieme Bit(int casa) { return Insieme{1} << casa; }
 
-    int arrocco = ArrInfoArrocco[lev];
-    if (m.CasPart == h8) arrocco |= 4;
-    else if (m.CasPart == a8) arrocco |= 8;
-    else if (m.CasPart == e8) arrocco |= 12;
-    if (m.CasDest == h1) arrocco |= 1;
-    else if (m.CasDest == a1) arrocco |= 2;
-    ArrInfoArrocco[lev + 1] = arrocco;
+template <int Colore>
+[[gnu::always_inline]] inline void Esegui(const structMossa& m, int livello) {
+    using L = Lato<Colore>;
+    int* const pezzi = L::Pezzi();
+    const int da = m.CasPart;
+    const int a = m.CasDest;
+    const int tipo = m.CodPMosso;
+    const int cellaPresa = Sc_P_C_CodP[a];
+    // The positional balance of the new ply.
+    const int guadagno = GuadagnoPosizionale<Colore>(*TabellaDellaFase, m, cellaPresa & 7);
+    BilancioPly[livello + 1] = BilancioPly[livello] + (Colore == BIANCO ? guadagno : -guadagno);
+    if (cellaPresa != CASVUOTO) {
+        TogliDallaLista(a, L::PezziNemici(), L::UbNemico());
+        CambiaInsieme(L::nemico, cellaPresa & 7, Bit(a));
+    }
+    Sposta(da, a, (a << 4) | tipo, pezzi);
+    CambiaInsieme(Colore, tipo, Bit(da) | Bit(a));
+
+    ArrInfoArrocco[livello + 1] = StatoArroccoDopo<Colore>(ArrInfoArrocco[livello], da, a);
 
     switch (m.EstMossa) {
+        case 0:
+            break;
         case ESTARRCORTO:
-            Sposta(h8, f8, TORRENERAF8, ArrPezziNeri);
+            Sposta(L::torreCortaDa, L::torreCortaA, L::voceTorreCortaA, pezzi);
+            CambiaInsieme(Colore, PZTORRE, Bit(L::torreCortaDa) | Bit(L::torreCortaA));
             break;
         case ESTARRLUNGO:
-            Sposta(a8, d8, TORRENERAD8, ArrPezziNeri);
+            Sposta(L::torreLungaDa, L::torreLungaA, L::voceTorreLungaA, pezzi);
+            CambiaInsieme(Colore, PZTORRE, Bit(L::torreLungaDa) | Bit(L::torreLungaA));
             break;
         case ESTENPASS: {
-            const int casaPedone = m.CasDest - 8;
-            TogliDallaLista(casaPedone, ArrPezziBia, UBPezziBia);
+            // The pawn taken stands behind the target square.
+            const int casaPedone = a - L::passo;
+            TogliDallaLista(casaPedone, L::PezziNemici(), L::UbNemico());
             Sc_P_C_CodP[casaPedone] = CASVUOTO;
+            CambiaInsieme(L::nemico, PZPEDONE, Bit(casaPedone));
             break;
         }
-        case ESTPROMDONNA: {
-            const int k = Sc_P_C_CodP[m.CasDest] >> 4;
-            ArrPezziNeri[k] = (m.CasDest << 4) | PZDONNA;
-            Sc_P_C_CodP[m.CasDest] = (k << 4) | DONNANERO;
-            break;
-        }
+        case ESTPROMDONNA:
         case ESTPROMCAV: {
-            const int k = Sc_P_C_CodP[m.CasDest] >> 4;
-            ArrPezziNeri[k] = (m.CasDest << 4) | PZCAVALLO;
-            Sc_P_C_CodP[m.CasDest] = (k << 4) | CAVALLONERO;
+            const int nuovo = m.EstMossa == ESTPROMDONNA ? PZDONNA : PZCAVALLO;
+            const int k = Sc_P_C_CodP[a] >> 4;
+            pezzi[k] = (a << 4) | nuovo;
+            Sc_P_C_CodP[a] = (k << 4) | L::bitColore | nuovo;
+            InsiemiPezzi[Colore][PZPEDONE] ^= Bit(a);
+            InsiemiPezzi[Colore][nuovo] ^= Bit(a);
             break;
         }
         default:
@@ -140,32 +136,46 @@ void EseguiMossaNero() {
 }
 
 // The castling state of ply lev was never changed by the make, so it is left alone.
-void TornaIndietroBianco() {
-    const structMossa& m = Mosse[lev][Z[lev]];
-    ArrPezziBia[Sc_P_C_CodP[m.CasDest] >> 4] = (m.CasPart << 4) | m.CodPMosso;
-    Sc_P_C_CodP[m.CasPart] = Sc_P_C_CodP[m.CasDest];
+template <int Colore>
+[[gnu::always_inline]] inline void TornaIndietro(const structMossa& m) {
+    using L = Lato<Colore>;
+    int* const pezzi = L::Pezzi();
+    const int da = m.CasPart;
+    const int a = m.CasDest;
+    pezzi[Sc_P_C_CodP[a] >> 4] = (da << 4) | m.CodPMosso;
+    Sc_P_C_CodP[da] = Sc_P_C_CodP[a];
+    CambiaInsieme(Colore, m.CodPMosso, Bit(da) | Bit(a));
 
     // The captured piece comes back at the end of its list.
-    if (m.CodPCatt != PZVUOTO)
-        RimettiInLista(m.CasDest, m.CodPCatt, CASCOLORENERO, ArrPezziNeri, UBPezziNeri);
-    else
-        Sc_P_C_CodP[m.CasDest] = CASVUOTO;
+    if (m.CodPCatt != PZVUOTO) {
+        RimettiInLista(a, m.CodPCatt, L::bitNemico, L::PezziNemici(), L::UbNemico());
+        CambiaInsieme(L::nemico, m.CodPCatt, Bit(a));
+    } else {
+        Sc_P_C_CodP[a] = CASVUOTO;
+    }
 
     switch (m.EstMossa) {
+        case 0:
+            break;
         case ESTARRCORTO:
-            Sposta(f1, h1, TORREBIANCAH1, ArrPezziBia);
+            Sposta(L::torreCortaA, L::torreCortaDa, L::voceTorreCortaDa, pezzi);
+            CambiaInsieme(Colore, PZTORRE, Bit(L::torreCortaDa) | Bit(L::torreCortaA));
             break;
         case ESTARRLUNGO:
-            Sposta(d1, a1, TORREBIANCAA1, ArrPezziBia);
+            Sposta(L::torreLungaA, L::torreLungaDa, L::voceTorreLungaDa, pezzi);
+            CambiaInsieme(Colore, PZTORRE, Bit(L::torreLungaDa) | Bit(L::torreLungaA));
             break;
         case ESTENPASS:
-            RimettiInLista(m.CasDest + 8, PZPEDONE, CASCOLORENERO, ArrPezziNeri, UBPezziNeri);
+            RimettiInLista(a - L::passo, PZPEDONE, L::bitNemico, L::PezziNemici(), L::UbNemico());
+            CambiaInsieme(L::nemico, PZPEDONE, Bit(a - L::passo));
             break;
         case ESTPROMDONNA:
         case ESTPROMCAV: {
-            const int k = Sc_P_C_CodP[m.CasPart] >> 4;
-            ArrPezziBia[k] = (m.CasPart << 4) | PZPEDONE;
-            Sc_P_C_CodP[m.CasPart] = (k << 4) | PEDONEBIANCO;
+            const int k = Sc_P_C_CodP[da] >> 4;
+            pezzi[k] = (da << 4) | PZPEDONE;
+            Sc_P_C_CodP[da] = (k << 4) | L::bitColore | PZPEDONE;
+            InsiemiPezzi[Colore][PZPEDONE] ^= Bit(a);
+            InsiemiPezzi[Colore][m.EstMossa == ESTPROMDONNA ? PZDONNA : PZCAVALLO] ^= Bit(a);
             break;
         }
         default:
@@ -173,34 +183,38 @@ void TornaIndietroBianco() {
     }
 }
 
-void TornaIndietroNero() {
-    const structMossa& m = Mosse[lev][Z[lev]];
-    ArrPezziNeri[Sc_P_C_CodP[m.CasDest] >> 4] = (m.CasPart << 4) | m.CodPMosso;
-    Sc_P_C_CodP[m.CasPart] = Sc_P_C_CodP[m.CasDest];
+}  // namespace
 
-    if (m.CodPCatt != PZVUOTO)
-        RimettiInLista(m.CasDest, m.CodPCatt, CASCOLOREBIANCO, ArrPezziBia, UBPezziBia);
+void EseguiMossaBianco() { Esegui<BIANCO>(Mosse[lev][Z[lev]], lev); }
+void EseguiMossaNero() { Esegui<NERO>(Mosse[lev][Z[lev]], lev); }
+void TornaIndietroBianco() { TornaIndietro<BIANCO>(Mosse[lev][Z[lev]]); }
+void TornaIndietroNero() { TornaIndietro<NERO>(Mosse[lev][Z[lev]]); }
+
+void EseguiMossaPly(int colore, const structMossa& m, int livello) {
+    if (colore == NERO)
+        Esegui<NERO>(m, livello);
     else
-        Sc_P_C_CodP[m.CasDest] = CASVUOTO;
+        Esegui<BIANCO>(m, livello);
+}
 
-    switch (m.EstMossa) {
-        case ESTARRCORTO:
-            Sposta(f8, h8, TORRENERAH8, ArrPezziNeri);
-            break;
-        case ESTARRLUNGO:
-            Sposta(d8, a8, TORRENERAA8, ArrPezziNeri);
-            break;
-        case ESTENPASS:
-            RimettiInLista(m.CasDest - 8, PZPEDONE, CASCOLOREBIANCO, ArrPezziBia, UBPezziBia);
-            break;
-        case ESTPROMDONNA:
-        case ESTPROMCAV: {
-            const int k = Sc_P_C_CodP[m.CasPart] >> 4;
-            ArrPezziNeri[k] = (m.CasPart << 4) | PZPEDONE;
-            Sc_P_C_CodP[m.CasPart] = (k << 4) | PEDONENERO;
-            break;
-        }
-        default:
-            break;
-    }
+void TornaIndietroMossaPly(int colore, const structMossa& m) {
+    if (colore == NERO)
+        TornaIndietro<NERO>(m);
+    else
+        TornaIndietro<BIANCO>(m);
+}
+
+void PresaInFondoAllaLista(int casa) {
+    const int cella = Sc_P_C_CodP[casa];
+    const bool nero = (cella & MASCHERACOLORE) == CASCOLORENERO;
+    int* pezzi = nero ? ArrPezziNeri : ArrPezziBia;
+    const int ub = nero ? UBPezziNeri : UBPezziBia;
+    const int k = cella >> 4;
+    if (k == ub) return;
+    const int ultimo = pezzi[ub];
+    int& cellaUltimo = Sc_P_C_CodP[ultimo >> 4];
+    cellaUltimo = (cellaUltimo & ~0xF0) | (k << 4);
+    Sc_P_C_CodP[casa] = (cella & ~0xF0) | (ub << 4);
+    pezzi[ub] = pezzi[k];
+    pezzi[k] = ultimo;
 }

@@ -1,7 +1,71 @@
 // Making and taking back the move Mosse[lev][Z[lev]].
 #pragma once
 
+#include "varesterne.h"
+#include "xxx.h"
+
 void EseguiMossaBianco();
 void EseguiMossaNero();
 void TornaIndietroBianco();
 void TornaIndietroNero();
+
+// The same for the side `colore` and the move `m` of ply `livello`, given as
+// arguments (what the search keeps in registers) instead of read from Turno,
+// lev and Z; the take-back needs no ply.
+void EseguiMossaPly(int colore, const structMossa& m, int livello);
+void TornaIndietroMossaPly(int colore, const structMossa& m);
+
+// Rules of a move shared by its make and by the leaf that counts a move
+// without making it (generapseudo).
+
+// The castling state after a move of the side `Colore` from `da` to `a`:
+// leaving the king's or a rook's home square ends those castlings; reaching a
+// corner of the other side ends its castling there, whether or not a rook stood on it.
+template <int Colore>
+constexpr int StatoArroccoDopo(int arrocco, int da, int a) {
+    constexpr bool b = Colore == BIANCO;
+    if (da == (b ? h1 : h8)) arrocco |= b ? 1 : 4;
+    else if (da == (b ? a1 : a8)) arrocco |= b ? 2 : 8;
+    else if (da == (b ? e1 : e8)) arrocco |= b ? 3 : 12;
+    if (a == (b ? h8 : h1)) arrocco |= b ? 4 : 1;
+    else if (a == (b ? a8 : a1)) arrocco |= b ? 8 : 2;
+    return arrocco;
+}
+
+// What the move m of the side `Colore` gains in the positional sums of the
+// table `pos` (its own sum less the other's); `presa` is the kind standing on
+// the target square before the move, PZVUOTO for none.
+template <int Colore>
+inline int GuadagnoPosizionale(const TabellaPosizionale& pos, const structMossa& m, int presa) {
+    constexpr int nemico = 1 - Colore;
+    constexpr int casa = Colore == BIANCO ? a1 : a8;  // first square of the home row
+    const auto& v = pos.Valore;
+    const int da = m.CasPart;
+    const int a = m.CasDest;
+    int guadagno = v[Colore][m.CodPMosso][a] - v[Colore][m.CodPMosso][da] + v[nemico][presa][a];
+    switch (m.EstMossa) {
+        case ESTARRCORTO:
+            guadagno += v[Colore][PZTORRE][casa + 5] - v[Colore][PZTORRE][casa + 7];
+            break;
+        case ESTARRLUNGO:
+            guadagno += v[Colore][PZTORRE][casa + 3] - v[Colore][PZTORRE][casa];
+            break;
+        case ESTENPASS:
+            guadagno += v[nemico][PZPEDONE][Colore == BIANCO ? a + 8 : a - 8];
+            break;
+        case ESTPROMDONNA:
+            guadagno += v[Colore][PZDONNA][a] - v[Colore][PZPEDONE][a];
+            break;
+        case ESTPROMCAV:
+            guadagno += v[Colore][PZCAVALLO][a] - v[Colore][PZPEDONE][a];
+            break;
+        default:
+            break;
+    }
+    return guadagno;
+}
+
+// Making and taking back a capture leaves the taken piece at the end of its
+// list: the piece on `casa` (of either colour) and the last entry of its list
+// swap places, cells and entries, as the two would.
+void PresaInFondoAllaLista(int casa);

@@ -1,9 +1,23 @@
 // Pseudo-legal move generation, attack tests and the capture value functions.
 #pragma once
 
+#include <cstdint>
+
 #include "varesterne.h"
 
 using FncPezzo = int (*)();
+
+// Bit sets of the position, bit s for square s (a8 is bit 0): one per colour and
+// kind, and one per colour. They are derived from the piece lists: the search
+// builds them at its start (CostruisciInsiemi) and the make and take-back of
+// moves keep them; only the leaf generation reads them.
+using Insieme = std::uint64_t;
+extern Insieme InsiemiPezzi[2][NUMEROPEZZI];
+extern Insieme InsiemiColore[2];
+void CostruisciInsiemi();
+// Checks the slider attack tables of the leaf generation against the rays
+// walked square by square, for every square and every set of blockers.
+bool VerificaAttacchiScorrevoli();
 
 // Scratch state of a generation (also used by the attack tests).
 extern int CasaPartenza;
@@ -49,12 +63,30 @@ extern const FncPezzo fValPz[NUMEROPEZZI + 1];
 // Generation of the ply lev: FALSE when the list is built, TRUE when the parent move is illegal.
 int GeneraPseudoBianchi();
 int GeneraPseudoNeri();
-// The same for a leaf ply, whose moves are never made: the same refusals and
-// the same count in NrMosse[lev], but only the best value is kept (in
-// OrdMaxVal, when there is a move); no record is stored and the other scratch
-// variables are left alone.
+// The same for a leaf ply, whose moves are never made: the same refusal, and
+// when there is none, NrMosse[lev] 1 if the side has a move and 0 if not, and
+// the best value among its moves in OrdMaxVal (only when there is a move). The
+// moves are not walked: attack sets from the bit sets above give all three, so
+// the bit sets must match the board (CostruisciInsiemi). No record is stored
+// and the other scratch variables are left alone.
 int GeneraFogliaBianchi();
 int GeneraFogliaNeri();
+
+// The same two generations for the side `colore`, which is also the side to
+// move, at ply `livello` after the parent move `padre`: what the search keeps
+// in registers, given as arguments instead of read from lev, levm1, Z and Turno.
+int GeneraPly(int colore, int livello, const structMossa& padre);
+int GeneraFogliaPly(int colore, int livello, const structMossa& padre);
+
+// The leaf ply `livello` of the side `colore`, reached by the move m of the
+// other side at ply livello - 1, counted without making m on the board: the
+// same result, NrMosse[livello] and OrdMaxVal as making m (EseguiMossaPly),
+// generating the leaf and taking m back, and the leaf's positional balance
+// (white less black) in `bilancio`. The board and lists are left as that make
+// and take-back would leave them (a taken piece last in its list). The bit
+// sets, BilancioPly[livello - 1] and ArrInfoArrocco[livello - 1] must be those
+// of the position on the board.
+int FogliaDopoMossa(int colore, int livello, const structMossa& m, int& bilancio);
 
 int GeneraDonnaBianco();
 int GeneraPedoneBianco();

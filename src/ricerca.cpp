@@ -15,24 +15,6 @@
 
 namespace {
 
-void EseguiPerTurno() {
-    if (Turno == NERO)
-        EseguiMossaNero();
-    else
-        EseguiMossaBianco();
-}
-
-void TornaIndietroPerTurno() {
-    if (Turno == NERO)
-        TornaIndietroNero();
-    else
-        TornaIndietroBianco();
-}
-
-int GeneraPerTurno() { return Turno == NERO ? GeneraPseudoNeri() : GeneraPseudoBianchi(); }
-
-int GeneraFogliaPerTurno() { return Turno == NERO ? GeneraFogliaNeri() : GeneraFogliaBianchi(); }
-
 void OrdinaPerTurno() {
     if (Turno == NERO)
         OrdinaNeri();
@@ -40,79 +22,11 @@ void OrdinaPerTurno() {
         OrdinaBianchi();
 }
 
-// Makes the next move of ply lev and goes one ply down.
-void Scendi() {
-    Z[lev]++;
-    EseguiPerTurno();
-    ContaMosseRicerca++;
-    lev++;
-    levm1 = lev - 1;
-    Turno ^= 1;
-}
-
-// Goes one ply up and takes back the move that led down.
-void Risali() {
-    lev--;
-    levm1 = lev - 1;
-    Turno ^= 1;
-    TornaIndietroPerTurno();
-}
-
-// Drops the current move of ply lev: the last of the list takes its place.
-void ScartaMossa() {
-    Mosse[lev][Z[lev]] = Mosse[lev][NrMosse[lev]];
-    NrMosse[lev]--;
-    Z[lev]--;
-}
-
-// A legal leaf: the best running material the side to move reaches with one
-// more move (the leaf generation keeps just that), plus the position. A side
-// without a single pseudo-legal move counts as passing: its balance is minus
-// that of the move that led here. Then back up one ply.
-void ValutaFoglia() {
-    valmax = NrMosse[lev] > 0 ? OrdMaxVal : -Mosse[levm1][Z[levm1]].ValoreNodo;
-    valmax += ValutaPosizione();
-    Risali();
-    if (-valmax > ArrValMax[lev]) ArrValMax[lev] = -valmax;
-}
-
-// Every move of ply lev (> 1) has been tried: its value goes to the move of the
-// parent ply that led here, or, with no move at all, mate or stalemate does.
-void ChiudiPly() {
-    const int c = lev;
-    const int p = c - 1;
-    if (NrMosse[c] > 0) {
-        if (-ArrValMax[c] > ArrValMax[p]) {
-            ArrValMax[p] = -ArrValMax[c];
-            ArrOrdPezzCasPart[p] = Mosse[p][Z[p]].CasPart;
-        }
-        Mosse[p][Z[p]].ValoreNodo = -ArrValMax[c];
-    } else if ((Turno == NERO ? ScaccoBianchi() : ScaccoNeri()) != FALSE) {
-        // Mate: nothing else at the parent ply needs searching.
-        ArrValMax[p] = ArrValoreMatto[p];
-        Mosse[p][1] = Mosse[p][Z[p]];
-        Mosse[p][1].ValoreNodo = ArrValoreMatto[p];
-        NrMosse[p] = 1;
-        Z[p] = 1;
-        ArrOrdPezzCasPart[p] = Mosse[p][1].CasPart;
-    } else {
-        const int ValStallo = ValoreStallo[p];
-        if (ArrValMax[p] < ValStallo) ArrValMax[p] = ValStallo;
-        Mosse[p][Z[p]].ValoreNodo = ValStallo;
-    }
-    ArrValMax[c] = -INFINITO;
-
-    // The move of ply g that led to p cannot beat the best of its ply: drop it.
-    const int g = p - 1;
-    if (p > 1 && Z[g] > 1 && -ArrValMax[p] <= ArrValMax[g]) {
-        ArrValMax[p] = -INFINITO;
-        Risali();
-        Z[p] = 0;
-        NrMosse[p] = 0;
-        CutOff();
-        return;
-    }
-    Risali();
+// Drops the current move of ply k: the last of the list takes its place.
+void ScartaMossa(int k) {
+    Mosse[k][Z[k]] = Mosse[k][NrMosse[k]];
+    NrMosse[k]--;
+    Z[k]--;
 }
 
 // Brings the piece on the ply's ordering square to index 0 of its list.
@@ -129,11 +43,132 @@ void OrdinaLista(int* ArrPezzi, int UBPezzi, int CasaPForte) {
     }
 }
 
+// The walk down the ply stack. The current ply and its side to move live in
+// registers here (what lev and Turno say between searches; levm1 is always
+// ply - 1); every step below moves the two together.
+struct Cammino {
+    int ply;
+    int turno;
+    unsigned long long mosse;
+
+    // Makes the next move of the ply and goes one ply down.
+    const structMossa& Scendi() {
+        const structMossa& m = Mosse[ply][++Z[ply]];
+        EseguiMossaPly(turno, m, ply);
+        mosse++;
+        ply++;
+        turno ^= 1;
+        return m;
+    }
+
+    // Goes one ply up and takes back the move that led down.
+    void Risali() {
+        ply--;
+        turno ^= 1;
+        TornaIndietroMossaPly(turno, Mosse[ply][Z[ply]]);
+    }
+
+    // The move just made left its king capturable: back up, take it back, drop it.
+    void Taglia() {
+        Risali();
+        ScartaMossa(ply);
+    }
+
+    void Ordina() {
+        if (turno == NERO)
+            OrdinaLista(ArrPezziNeri, UBPezziNeri, ArrOrdPezzCasPart[ply]);
+        else
+            OrdinaLista(ArrPezziBia, UBPezziBia, ArrOrdPezzCasPart[ply]);
+    }
+
+    // A legal leaf: the best running material the side to move reaches with
+    // one more move (the leaf generation keeps just that), plus the position
+    // (the balance the makes kept). A side without a single pseudo-legal move
+    // counts as passing: its balance is minus that of the move that led here.
+    // Then back up one ply.
+    void ValutaFoglia(const structMossa& padre) {
+        const int bilancio = BilancioPly[ply];
+        int valore = NrMosse[ply] > 0 ? OrdMaxVal : -padre.ValoreNodo;
+        valore += turno == BIANCO ? bilancio : -bilancio;
+        valmax = valore;
+        ply--;
+        turno ^= 1;
+        TornaIndietroMossaPly(turno, padre);
+        if (-valore > ArrValMax[ply]) ArrValMax[ply] = -valore;
+    }
+
+    // The next move of the ply leads to a leaf: counted without being made
+    // (what making it and taking it back would change is done all the same).
+    // An illegal move is dropped; a legal one gives the leaf's value: the best
+    // running material the side to move there reaches with one more move, plus
+    // the position. A side without a single pseudo-legal move counts as
+    // passing: its balance is minus that of the move that led there.
+    void Foglia() {
+        const structMossa& m = Mosse[ply][++Z[ply]];
+        mosse++;
+        const int lato = turno ^ 1;
+        int bilancio;
+        if (FogliaDopoMossa(lato, ply + 1, m, bilancio) != FALSE) {
+            ScartaMossa(ply);
+            return;
+        }
+        int valore = NrMosse[ply + 1] > 0 ? OrdMaxVal : -m.ValoreNodo;
+        valore += lato == BIANCO ? bilancio : -bilancio;
+        valmax = valore;
+        if (-valore > ArrValMax[ply]) ArrValMax[ply] = -valore;
+    }
+
+    // Every move of the ply (> 1) has been tried: its value goes to the move of
+    // the parent ply that led here, or, with no move at all, mate or stalemate does.
+    void ChiudiPly() {
+        const int c = ply;
+        const int p = c - 1;
+        if (NrMosse[c] > 0) {
+            if (-ArrValMax[c] > ArrValMax[p]) {
+                ArrValMax[p] = -ArrValMax[c];
+                ArrOrdPezzCasPart[p] = Mosse[p][Z[p]].CasPart;
+            }
+            Mosse[p][Z[p]].ValoreNodo = -ArrValMax[c];
+        } else if ((turno == NERO ? ScaccoBianchi() : ScaccoNeri()) != FALSE) {
+            // Mate: nothing else at the parent ply needs searching.
+            ArrValMax[p] = ArrValoreMatto[p];
+            Mosse[p][1] = Mosse[p][Z[p]];
+            Mosse[p][1].ValoreNodo = ArrValoreMatto[p];
+            NrMosse[p] = 1;
+            Z[p] = 1;
+            ArrOrdPezzCasPart[p] = Mosse[p][1].CasPart;
+        } else {
+            const int ValStallo = ValoreStallo[p];
+            if (ArrValMax[p] < ValStallo) ArrValMax[p] = ValStallo;
+            Mosse[p][Z[p]].ValoreNodo = ValStallo;
+        }
+        ArrValMax[c] = -INFINITO;
+
+        // The move of ply g that led to p cannot beat the best of its ply: drop it.
+        const int g = p - 1;
+        if (p > 1 && Z[g] > 1 && -ArrValMax[p] <= ArrValMax[g]) {
+            ArrValMax[p] = -INFINITO;
+            Risali();
+            Z[p] = 0;
+            NrMosse[p] = 0;
+            Taglia();
+            return;
+        }
+        Risali();
+    }
+};
+
 }  // namespace
 
 void CutOff() {
-    Risali();
-    ScartaMossa();
+    lev--;
+    levm1 = lev - 1;
+    Turno ^= 1;
+    if (Turno == NERO)
+        TornaIndietroNero();
+    else
+        TornaIndietroBianco();
+    ScartaMossa(lev);
 }
 
 void OrdinaBianchi() { OrdinaLista(ArrPezziBia, UBPezziBia, ArrOrdPezzCasPart[lev]); }
@@ -155,25 +190,37 @@ void RicorsioneManager() {
     ArrInfoArrocco[1] = StoriaStausArrocco();
     lev = 1;
     levm1 = 0;
+    // What the makes keep up to date through the walk: the bit sets the leaf
+    // reads, and the positional balance in the phase of this search.
+    CostruisciInsiemi();
+    PreparaBilancioPosizionale(1);
     OrdinaPerTurno();
-    GeneraPerTurno();
+    GeneraPly(Turno, 1, Mosse[0][0]);
 
+    Cammino c{1, Turno, 0};
     for (;;) {
-        if (Z[lev] < NrMosse[lev]) {
-            Scendi();
-            if (lev <= levelm2) OrdinaPerTurno();
-            const int illegale = lev < level ? GeneraPerTurno() : GeneraFogliaPerTurno();
-            if (illegale != FALSE)
-                CutOff();
-            else if (lev >= level)
-                ValutaFoglia();
+        if (Z[c.ply] < NrMosse[c.ply] && c.ply + 1 >= level) {
+            c.Foglia();
             continue;
         }
-        if (lev <= 1) {
-            Z[lev] = 0;
-            return;
+        if (Z[c.ply] < NrMosse[c.ply]) {
+            const structMossa& m = c.Scendi();
+            if (c.ply <= levelm2) c.Ordina();
+            if (c.ply < level) {
+                if (GeneraPly(c.turno, c.ply, m) != FALSE) c.Taglia();
+            } else if (GeneraFogliaPly(c.turno, c.ply, m) != FALSE) {
+                c.Taglia();
+            } else {
+                c.ValutaFoglia(m);
+            }
+            continue;
         }
-        Z[lev] = 0;
-        ChiudiPly();
+        Z[c.ply] = 0;
+        if (c.ply <= 1) break;
+        c.ChiudiPly();
     }
+    lev = c.ply;
+    levm1 = lev - 1;
+    Turno = c.turno;
+    ContaMosseRicerca += c.mosse;
 }

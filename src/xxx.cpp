@@ -138,27 +138,56 @@ const FncValorePos fvpnf[NUMEROPEZZI] = {ValorePosZero, ValorePosPedoneNeroFinal
                                          ValorePosZero, ValorePosZero,
                                          ValorePosZero, ValorePosZero};
 
-int ValutaPosizione() {
+namespace {
+
+TabellaPosizionale CostruisciTabella(const FncValorePos* bianchi, const FncValorePos* neri) {
+    TabellaPosizionale t{};
+    for (int tipo = 0; tipo < NUMEROPEZZI; tipo++)
+        for (int casa = 0; casa < NUMEROCASE; casa++) {
+            t.Valore[BIANCO][tipo][casa] = bianchi[tipo](casa);
+            t.Valore[NERO][tipo][casa] = neri[tipo](casa);
+        }
+    return t;
+}
+
+}  // namespace
+
+const TabellaPosizionale TabellePosizionali[3] = {CostruisciTabella(fvpba, fvpna),
+                                                   CostruisciTabella(fvpbm, fvpnm),
+                                                   CostruisciTabella(fvpbf, fvpnf)};
+
+namespace {
+// An unknown phase scores nothing.
+const TabellaPosizionale TabellaNulla{};
+}  // namespace
+
+const TabellaPosizionale* TabellaDellaFase = &TabellaNulla;
+int BilancioPly[MAXLEV + 1];
+
+void PreparaBilancioPosizionale(int ply) {
+    TabellaDellaFase = (faseGioco >= FSAPERTURA && faseGioco <= FSFINALE)
+                           ? &TabellePosizionali[faseGioco]
+                           : &TabellaNulla;
+    BilancioPly[ply] = BilancioPosizionale();
+}
+
+int BilancioPosizionale() {
+    if (faseGioco < FSAPERTURA || faseGioco > FSFINALE) return 0;
+    const TabellaPosizionale& t = TabellePosizionali[faseGioco];
     int ValorePosizioneBianco = 0;
     int ValorePosizioneNero = 0;
-    const FncValorePos* fb = nullptr;
-    const FncValorePos* fn = nullptr;
-    switch (faseGioco) {
-        case FSAPERTURA: fb = fvpba; fn = fvpna; break;
-        case FSMEDIOG: fb = fvpbm; fn = fvpnm; break;
-        case FSFINALE: fb = fvpbf; fn = fvpnf; break;
-        default: break;
+    for (int iPezzo = 0; iPezzo <= UBPezziBia; iPezzo++) {
+        const int e = ArrPezziBia[iPezzo];
+        ValorePosizioneBianco += t.Valore[BIANCO][e & 7][e >> 4];
     }
-    if (fb != nullptr) {
-        for (int iPezzo = 0; iPezzo <= UBPezziBia; iPezzo++) {
-            const int e = ArrPezziBia[iPezzo];
-            ValorePosizioneBianco += fb[e & 7](e >> 4);
-        }
-        for (int iPezzo = 0; iPezzo <= UBPezziNeri; iPezzo++) {
-            const int e = ArrPezziNeri[iPezzo];
-            ValorePosizioneNero += fn[e & 7](e >> 4);
-        }
+    for (int iPezzo = 0; iPezzo <= UBPezziNeri; iPezzo++) {
+        const int e = ArrPezziNeri[iPezzo];
+        ValorePosizioneNero += t.Valore[NERO][e & 7][e >> 4];
     }
-    if (Turno == BIANCO) return ValorePosizioneBianco - ValorePosizioneNero;
-    return ValorePosizioneNero - ValorePosizioneBianco;
+    return ValorePosizioneBianco - ValorePosizioneNero;
+}
+
+int ValutaPosizione() {
+    const int bilancio = BilancioPosizionale();
+    return Turno == BIANCO ? bilancio : -bilancio;
 }

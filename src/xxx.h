@@ -45,5 +45,23 @@ extern const FncValorePos fvpnm[NUMEROPEZZI];
 extern const FncValorePos fvpbf[NUMEROPEZZI];
 extern const FncValorePos fvpnf[NUMEROPEZZI];
 
+// The value functions above gathered per phase (FSAPERTURA..FSFINALE), colour,
+// kind and square, so that a piece costs one load: built from the dispatch
+// tables, 0 for the kinds past the king.
+struct TabellaPosizionale {
+    int Valore[2][8][NUMEROCASE];
+};
+extern const TabellaPosizionale TabellePosizionali[3];
+
+// White's positional sum less black's, in phase faseGioco (0 for an unknown phase).
+int BilancioPosizionale();
+
+// The same balance kept ply by ply through a search: the making of a move at
+// ply k writes entry k + 1 from entry k, with the table of the phase chosen by
+// PreparaBilancioPosizionale, which also sets entry `ply` from the lists.
+extern const TabellaPosizionale* TabellaDellaFase;
+extern int BilancioPly[MAXLEV + 1];
+void PreparaBilancioPosizionale(int ply);
+
 // Positional balance of the position from the side in Turno, in phase faseGioco.
 int ValutaPosizione();

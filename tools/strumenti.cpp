@@ -138,6 +138,19 @@ bool Esegui(int ply, int i) {
 unsigned long long ContaSotto(int ply, int depth) {
     unsigned long long nodi = 0;
     const int nr = NrMosse[ply];
+    if (depth == 1) {
+        // Only each move's legality is left to find: the leaf count tells it
+        // without making the move (the bit sets were built by Perft).
+        int bilancio;
+        lev = ply;
+        levm1 = ply - 1;
+        for (int i = 1; i <= nr; i++) {
+            Z[ply] = i;
+            if (FogliaDopoMossa(Turno ^ 1, ply + 1, Mosse[ply][i], bilancio) == FALSE) nodi++;
+        }
+        Z[ply] = 0;
+        return nodi;
+    }
     for (int i = 1; i <= nr; i++) {
         if (Esegui(ply, i)) nodi += depth == 1 ? 1 : ContaSotto(ply + 1, depth - 1);
         AnnullaAlLivello(ply);
@@ -165,6 +178,7 @@ unsigned long long Perft(int depth) {
     if (depth <= 0) return 1;
     if (depth > PERFTMAXPROFONDITA) return 0;
     StatoConteggio stato;
+    CostruisciInsiemi();
     // The side to move can capture a king: not a position of a game.
     if (GeneraAlLivello(1) != FALSE) return 0;
     return ContaSotto(1, depth);
@@ -174,6 +188,7 @@ std::vector<PerftRamo> PerftDivisa(int depth) {
     std::vector<PerftRamo> rami;
     if (depth <= 0 || depth > PERFTMAXPROFONDITA) return rami;
     StatoConteggio stato;
+    CostruisciInsiemi();
     if (GeneraAlLivello(1) != FALSE) return rami;
     for (int i = 1; i <= NrMosse[1]; i++) {
         if (Esegui(1, i)) {

@@ -1,8 +1,12 @@
 // The leaf generation must agree with the full generation on everything the
 // search reads at a leaf: the refusal, whether there is a move, the best value.
+// It reads the bit sets that the make and take-back keep, so these are checked
+// against a fresh build at every comparison too.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
+#include <string>
 
 #include "eseguimossaannullamossa.h"
 #include "generapseudo.h"
@@ -16,22 +20,138 @@ namespace {
 
 struct Esito {
     int rifiuto;
-    int nrMosse;
+    bool mossa;
     int migliore;
 };
 
+// The bit sets kept move by move equal those built from the lists.
+::testing::AssertionResult InsiemiCoerenti() {
+    Insieme pezzi[2][NUMEROPEZZI];
+    Insieme colore[2];
+    std::memcpy(pezzi, InsiemiPezzi, sizeof pezzi);
+    std::memcpy(colore, InsiemiColore, sizeof colore);
+    CostruisciInsiemi();
+    if (std::memcmp(pezzi, InsiemiPezzi, sizeof pezzi) != 0 ||
+        std::memcmp(colore, InsiemiColore, sizeof colore) != 0)
+        return ::testing::AssertionFailure() << "bit sets out of step with the lists";
+    return ::testing::AssertionSuccess();
+}
+
 // Both generations of the ply lev, for the side in Turno.
-void Confronta(const char* dove) {
+Esito Pieno() {
     const int rifiuto = Turno == NERO ? GeneraPseudoNeri() : GeneraPseudoBianchi();
-    const Esito pieno{rifiuto, NrMosse[lev], OrdMaxVal};
-    const int rifiutoFoglia = Turno == NERO ? GeneraFogliaNeri() : GeneraFogliaBianchi();
-    const Esito foglia{rifiutoFoglia, NrMosse[lev], OrdMaxVal};
+    return {rifiuto, NrMosse[lev] > 0, OrdMaxVal};
+}
+
+Esito Foglia() {
+    const int rifiuto = Turno == NERO ? GeneraFogliaNeri() : GeneraFogliaBianchi();
+    return {rifiuto, NrMosse[lev] > 0, OrdMaxVal};
+}
+
+void Confronta(const std::string& dove) {
+    ASSERT_TRUE(InsiemiCoerenti()) << dove;
+    const Esito pieno = Pieno();
+    const Esito foglia = Foglia();
     ASSERT_EQ(foglia.rifiuto, pieno.rifiuto) << dove;
-    if (pieno.rifiuto != FALSE) return;
-    ASSERT_EQ(foglia.nrMosse, pieno.nrMosse) << dove;
-    if (pieno.nrMosse > 0) {
+    if (pieno.rifiuto != FALSE) {
+        ASSERT_EQ(NrMosse[lev], 0) << dove;
+        return;
+    }
+    ASSERT_EQ(foglia.mossa, pieno.mossa) << dove;
+    if (pieno.mossa) {
         ASSERT_EQ(foglia.migliore, pieno.migliore) << dove;
     }
+}
+
+// The ply-1 list of the position as the generator leaves it (illegal moves
+// included), with the parent and castling word the search would use.
+void PreparaPly1() {
+    Mosse[0][0] = StoriaUltimaMossa();
+    Z[0] = 0;
+    ArrInfoArrocco[1] = StoriaStausArrocco();
+    lev = 1;
+    levm1 = 0;
+}
+
+void FaiMossaPly1(int i) {
+    lev = 1;
+    levm1 = 0;
+    Z[1] = i;
+    if (Turno == NERO) EseguiMossaNero(); else EseguiMossaBianco();
+    lev = 2;
+    levm1 = 1;
+    Turno ^= 1;
+}
+
+// The positional balance kept by the make equals the one summed from the lists.
+::testing::AssertionResult BilancioCoerente() {
+    if (BilancioPly[lev] != BilancioPosizionale())
+        return ::testing::AssertionFailure() << "kept balance " << BilancioPly[lev] << ", summed "
+                                             << BilancioPosizionale();
+    return ::testing::AssertionSuccess();
+}
+
+void AnnullaMossaPly1() {
+    Turno ^= 1;
+    lev = 1;
+    levm1 = 0;
+    if (Turno == NERO) TornaIndietroNero(); else TornaIndietroBianco();
+}
+
+// The position as the board and lists hold it.
+struct Stato {
+    int scacchiera[NUMEROCASE];
+    int bianchi[16];
+    int neri[16];
+    int ubBianchi;
+    int ubNeri;
+    bool operator==(const Stato&) const = default;
+};
+
+Stato Fotografa() {
+    Stato f;
+    std::memcpy(f.scacchiera, Sc_P_C_CodP, sizeof f.scacchiera);
+    std::memcpy(f.bianchi, ArrPezziBia, sizeof f.bianchi);
+    std::memcpy(f.neri, ArrPezziNeri, sizeof f.neri);
+    f.ubBianchi = UBPezziBia;
+    f.ubNeri = UBPezziNeri;
+    return f;
+}
+
+void Ripristina(const Stato& f) {
+    std::memcpy(Sc_P_C_CodP, f.scacchiera, sizeof f.scacchiera);
+    std::memcpy(ArrPezziBia, f.bianchi, sizeof f.bianchi);
+    std::memcpy(ArrPezziNeri, f.neri, sizeof f.neri);
+    UBPezziBia = f.ubBianchi;
+    UBPezziNeri = f.ubNeri;
+}
+
+// Move i of ply 1 leads to a leaf: counted without making it, the search must
+// get what making it, generating the leaf and taking it back gives, and find
+// the board and lists as that make and take-back leave them.
+void ConfrontaSenzaMuovere(int i, const std::string& dove) {
+    const Stato prima = Fotografa();
+    FaiMossaPly1(i);
+    const Esito fatta = Foglia();
+    const int bilancioFatto = BilancioPly[2];
+    AnnullaMossaPly1();
+    const Stato dopoFatta = Fotografa();
+
+    Ripristina(prima);
+    int bilancio = 0;
+    lev = 1;
+    levm1 = 0;
+    Z[1] = i;
+    const int rifiuto = FogliaDopoMossa(Turno ^ 1, 2, Mosse[1][i], bilancio);
+    ASSERT_EQ(rifiuto, fatta.rifiuto) << dove;
+    ASSERT_TRUE(Fotografa() == dopoFatta) << dove;
+    ASSERT_TRUE(InsiemiCoerenti()) << dove;
+    if (rifiuto != FALSE) return;
+    ASSERT_EQ(NrMosse[2] > 0, fatta.mossa) << dove;
+    if (fatta.mossa) {
+        ASSERT_EQ(OrdMaxVal, fatta.migliore) << dove;
+    }
+    ASSERT_EQ(bilancio, bilancioFatto) << dove;
 }
 
 TEST(Foglia, AgreesWithTheFullGenerationAlongRandomGames) {
@@ -57,6 +177,7 @@ TEST(Foglia, AgreesWithTheFullGenerationAlongRandomGames) {
             std::FILE* nulla = std::tmpfile();
             FileUscita = nulla;
             ASSERT_TRUE(CaricaPosizioneFEN(fen)) << fen;
+            CostruisciInsiemi();
             ForceMode = TRUE;
             for (int semimossa = 0; semimossa < 60; semimossa++) {
                 // Every root move made, and the replies compared one ply down,
@@ -65,32 +186,22 @@ TEST(Foglia, AgreesWithTheFullGenerationAlongRandomGames) {
                 level = 2;
                 Turno = TurnoPartita;
                 RicorsioneManager();
-                const int legali = NrMosse[1];
-                if (legali == 0) break;
-                // The ply-1 list of the search holds only legal moves; the
-                // pseudo-legal ones come from a fresh generation.
-                Mosse[0][0] = StoriaUltimaMossa();
-                Z[0] = 0;
-                ArrInfoArrocco[1] = StoriaStausArrocco();
-                lev = 1;
-                levm1 = 0;
+                if (NrMosse[1] == 0) break;
+                PreparaPly1();
+                faseGioco = semimossa % 3;
+                PreparaBilancioPosizionale(1);
                 Confronta(fen);
                 ASSERT_EQ(Turno == NERO ? GeneraPseudoNeri() : GeneraPseudoBianchi(), FALSE);
                 for (int i = 1; i <= NrMosse[1]; i++) {
-                    lev = 1;
-                    levm1 = 0;
-                    Z[1] = i;
-                    if (Turno == NERO) EseguiMossaNero(); else EseguiMossaBianco();
-                    lev = 2;
-                    levm1 = 1;
-                    Turno ^= 1;
-                    Confronta(fen);
+                    FaiMossaPly1(i);
+                    const std::string dove = std::string(fen) + " after " + DaMossaACoordinate(Mosse[1][i]);
+                    ASSERT_TRUE(BilancioCoerente()) << dove;
+                    Confronta(dove);
                     confronti++;
-                    Turno ^= 1;
-                    lev = 1;
-                    levm1 = 0;
-                    if (Turno == NERO) TornaIndietroNero(); else TornaIndietroBianco();
+                    AnnullaMossaPly1();
+                    ConfrontaSenzaMuovere(i, dove);
                 }
+                ASSERT_TRUE(InsiemiCoerenti());
                 // Play a random legal move through the intake.
                 level = 2;
                 Turno = TurnoPartita;
@@ -103,6 +214,90 @@ TEST(Foglia, AgreesWithTheFullGenerationAlongRandomGames) {
     }
     ReimpostaStatoProcesso();
     EXPECT_GT(confronti, 10000);
+}
+
+// Built positions for the corners of the leaf rule. Each is compared at ply 1
+// (its parent is the record's last move: the en-passant double step when the
+// FEN names one) and, after each of its pseudo-legal moves, at ply 2.
+struct Angolo {
+    const char* fen;
+    const char* perche;
+};
+
+TEST(Foglia, AgreesInBuiltCorners) {
+    const Angolo angoli[] = {
+        {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "promotion by a push"},
+        {"rn2k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "promotion with and without capture"},
+        {"4k3/8/8/8/8/8/1p6/R1N1K3 b - - 0 1", "black promotions, capturing the rook or the knight"},
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "en passant, white"},
+        {"4k3/8/8/8/2pP4/8/8/4K3 b - d3 0 1", "en passant, black"},
+        {"4k3/8/8/2PpP3/8/8/8/4K3 w - d6 0 1", "en passant from both sides"},
+        {"4k3/8/8/3pP2q/8/8/8/4K3 w - d6 0 1", "en passant and a queen capture"},
+        {"4r1k1/8/8/8/8/8/8/4K2R w K - 0 1", "castling short out of check"},
+        {"4k3/8/8/8/8/8/6b1/4K2R w K - 0 1", "castling short through an attacked square"},
+        {"4k3/8/8/8/8/8/1n6/R3K3 w Q - 0 1", "castling long through an attacked square"},
+        {"4k3/8/8/8/8/n7/8/R3K3 w Q - 0 1", "castling long past an attacked b1, legal"},
+        {"4k3/8/8/8/8/8/3p4/4K2R w K - 0 1", "castling short, then the pawn rule on d2"},
+        {"4k3/8/8/8/8/8/5p2/R3K3 w Q - 0 1", "castling long, then the pawn rule on f2"},
+        {"4k3/8/8/8/8/8/4p3/4K2R w K - 0 1", "castling short, then a push onto e1"},
+        {"r3k2r/3P4/8/8/8/8/8/4K3 b kq - 0 1", "black castling, then the pawn rule on d7"},
+        {"4k2r/8/8/8/8/8/8/4R1K1 b k - 0 1", "black castling short out of check"},
+        {"r3k3/8/8/8/8/8/8/3R2K1 b q - 0 1", "black castling long through an attacked d8"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "both castlings for both sides"},
+        {"4k2r/8/8/8/8/8/8/4K2R w Kk - 0 1", "the castled rook's squares seen by the other rook"},
+        {"r3k3/8/8/8/8/8/8/R3K3 b Qq - 0 1", "the same, black castling long"},
+        {"4k3/8/8/2r1r3/8/3N4/8/4K3 w - - 0 1", "two captures of equal value"},
+        {"4k3/8/2b5/3N4/4n3/8/8/4K3 w - - 0 1", "bishop and knight, equal values"},
+        {"4k3/8/8/8/8/4q3/3K4/8 w - - 0 1", "the king captures"},
+        {"3qk3/8/8/8/8/8/8/3QK3 w - - 0 1", "queens facing each other"},
+        {"k7/8/1K6/8/8/8/8/8 w - - 0 1", "kings only"},
+        {"k7/1Q6/8/8/8/8/8/4K3 b - - 0 1", "the king next to the queen"},
+        {"8/8/8/8/8/5k2/4p3/4K3 w - - 0 1", "a king among attacked squares"},
+    };
+    for (const Angolo& angolo : angoli) {
+        SCOPED_TRACE(std::string(angolo.fen) + " (" + angolo.perche + ")");
+        for (int profondita = 2; profondita <= 8; profondita += 3) {
+            ReimpostaStatoProcesso();
+            ASSERT_TRUE(CaricaPosizioneFEN(angolo.fen));
+            CostruisciInsiemi();
+            InizializzaValorePezzi(profondita);
+            Turno = TurnoPartita;
+            PreparaPly1();
+            faseGioco = profondita % 3;
+            PreparaBilancioPosizionale(1);
+            Confronta("ply 1");
+            if (Turno == NERO ? GeneraPseudoNeri() : GeneraPseudoBianchi()) continue;
+            for (int i = 1; i <= NrMosse[1]; i++) {
+                FaiMossaPly1(i);
+                ASSERT_TRUE(BilancioCoerente()) << DaMossaACoordinate(Mosse[1][i]);
+                Confronta("after " + DaMossaACoordinate(Mosse[1][i]));
+                AnnullaMossaPly1();
+                ASSERT_TRUE(InsiemiCoerenti());
+                ConfrontaSenzaMuovere(i, "after " + DaMossaACoordinate(Mosse[1][i]) + ", unmade");
+            }
+        }
+    }
+    ReimpostaStatoProcesso();
+}
+
+TEST(Foglia, ASideWithoutPiecesHasNoMove) {
+    ReimpostaStatoProcesso();
+    ASSERT_TRUE(CaricaPosizioneFEN("4k3/8/8/8/8/8/8/4K3 b - - 0 1"));
+    // Black's king taken off the board and its list: nothing to move.
+    Sc_P_C_CodP[e8] = CASVUOTO;
+    UBPezziNeri = -1;
+    CostruisciInsiemi();
+    InizializzaValorePezzi(2);
+    Turno = NERO;
+    PreparaPly1();
+    Confronta("black has no piece");
+    EXPECT_EQ(GeneraFogliaNeri(), FALSE);
+    EXPECT_EQ(NrMosse[1], 0);
+    ReimpostaStatoProcesso();
+}
+
+TEST(Foglia, SliderAttackTablesMatchTheRays) {
+    EXPECT_TRUE(VerificaAttacchiScorrevoli());
 }
 
 }  // namespace

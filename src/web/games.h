@@ -1,0 +1,60 @@
+// The table of open games and the JSON API's request handling, apart from
+// HTTP: each handler takes the request's parts and gives a status and a body.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace tevraweb {
+
+struct GameOptions {
+    std::string enginePath;                       // the `tevra` program
+    std::size_t maxGames = 8;                     // open games at once
+    std::chrono::seconds idleTimeout{30 * 60};    // a game nobody asks about ends
+    std::chrono::milliseconds replyTimeout{60000};  // longest wait for the program's move
+};
+
+struct ApiResult {
+    int status;
+    nlohmann::json body;  // null for a reply without a body (204)
+};
+
+struct Game;
+
+class GameTable {
+public:
+    explicit GameTable(GameOptions options);
+    // Ends every game: their processes are killed and reaped.
+    ~GameTable();
+    GameTable(const GameTable&) = delete;
+    GameTable& operator=(const GameTable&) = delete;
+
+    ApiResult Create(const std::string& body);                           // POST /api/games
+    ApiResult Get(const std::string& id);                                // GET /api/games/{id}
+    ApiResult Move(const std::string& id, const std::string& body);      // POST /api/games/{id}/moves
+    ApiResult Delete(const std::string& id);                             // DELETE /api/games/{id}
+
+    // Ends the games idle for longer than the idle timeout and marks those
+    // whose process has died. Returns how many games it ended.
+    std::size_t Sweep();
+    std::size_t Size();
+    // Ends every game now.
+    void Clear();
+
+private:
+    std::shared_ptr<Game> Find(const std::string& id);
+    std::string NewId();
+
+    const GameOptions options_;
+    std::mutex mutex_;  // the map and the count of games being created
+    std::map<std::string, std::shared_ptr<Game>> games_;
+    std::size_t starting_ = 0;
+};
+
+}  // namespace tevraweb

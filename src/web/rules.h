@@ -1,0 +1,29 @@
+// What the page needs to know about a game's position, asked of the engine
+// library itself: the moves are replayed through the program's own move
+// intake, so the legal moves, check, mate and stalemate are the program's.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tevraweb {
+
+struct PositionInfo {
+    std::vector<std::string> legalMoves;  // side to move, coordinate form (e7e8q, e7e8n), sorted
+    bool whiteToMove = true;
+    bool inCheck = false;  // the side to move
+    std::string fen;
+};
+
+// Replays `moves` from a new game. Returns false, and says which move in
+// *refused, when one of them is not legal where it is played.
+// The engine library holds one position for the whole process: every call is
+// serialised on one lock, so this may be called from any thread.
+bool AnalysePosition(const std::vector<std::string>& moves, PositionInfo& info,
+                     std::size_t* refused = nullptr);
+
+// The form a move takes in the game record: a bare promotion (e7e8) is the
+// queen's, as the program reads it. Empty when `word` names no legal move.
+std::string CanonicalMove(const std::string& word, const std::vector<std::string>& legalMoves);
+
+}  // namespace tevraweb

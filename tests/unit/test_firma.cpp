@@ -1,0 +1,144 @@
+// The search's behaviour, held by a few lines of the benchmark suite: for each
+// game, the depth the program picks, the number of moves its search makes (the
+// signature of the node set) and the root moves left with their values. Any
+// change to the generation, the making of moves, the leaf rule, the ordering or
+// the cut-offs shows here; only speed may change.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+#include "filedebug.h"
+#include "interfacciamento.h"
+#include "mainconsole.h"
+#include "storiaparita.h"
+#include "varesterne.h"
+
+namespace {
+
+struct RigaSuite {
+    int riga;
+    int profondita;
+    unsigned long long mosse;
+    const char* partita;
+    const char* radice;
+};
+
+// Cheap lines of every phase and depth (about two million moves in all).
+const RigaSuite righe[] = {
+    // suite line 1
+    {1, 5, 20012ULL,
+     "c2c4",
+     "b8c6:-1 g7g6:876 e7e5:898"},
+    // suite line 6
+    {6, 6, 258806ULL,
+     "c2c4 e7e5 b1c3 f8b4 d1b3",
+     "b4c3:-823"},
+    // suite line 23
+    {23, 6, 170502ULL,
+     "d2d4 d7d5 c1f4 c7c6 h2h3 c8f5 a2a4 e7e6 b1d2 f8d6 f4d6 d8d6 g1f3 g8e7 "
+     "c2c3 b8d7 a4a5 c6c5 d1a4 e8g8 e2e3 c5d4 f3d4 f5g6 f1e2 e6e5 d4b3 a8c8 "
+     "a4a3 d6f6 e1g1 f8d8 f1e1 e5e4 c3c4 d7e5 c4d5 d8d5 a3a4 e5d3 e2d3 e4d3 "
+     "a1c1 e7c6 a5a6 b7b5 a4g4 d5d8 c1c5 f6b2 e1c1 b2f6 c5b5 h7h5 g4c4 c6d4 "
+     "c4c8",
+     "d8c8:-2117 d4e2:-989"},
+    // suite line 26
+    {26, 6, 512115ULL,
+     "d2d4 g8f6 e2e3 g7g6 g1f3 c7c5 f1e2 d7d5 c2c4 c5d4 e3d4 f8g7 h2h3 c8e6 "
+     "c4c5 b7b6 b1c3 b6c5 d4c5 e8g8 c1e3 f6e4 f3d4 d8a5 e1g1 g7d4 d1d4 b8c6 "
+     "d4d3 f7f5 c3d5 f8d8 d5e7 c6e7 d3c2 e7d5 e2c4 e4c5 c4d5 d8d5 f1d1 d5d1 "
+     "a1d1 a8c8 c2e2 c8e8 e2c2 c5e4 c2c6 g8f8 e3h6 f8f7 c6b7 e8e7 b7b8 e7e8 "
+     "b8b7 e8e7 b7b8 e7e8 b8b7 e8e7 b7b8 e7e8 b8b7 e8e7 b7b8 e7e8 b8b7 e8e7 "
+     "b7a8 e7e8 a8b7 e8e7 b7a8 e7e8 a8b7 e8e7 b7a8 e7e8 a8b7 e8e7 b7b8 e7e8 "
+     "b8b7 e8e7 b7b8 e7e8 b8b7 e8e7 b7a8 e7e8 a8b7 e8e7 b7a8 e7e8 a8b7 e8e7 "
+     "b7a8 e7e8 a8b7 e8e7 b7b8 e7e8 b8b7 e8e7 b7b8 e7e8 b8b7 e8e7 b7a8 e7e8 "
+     "a8b7 e8e7 b7b8 e7e8 b8b7",
+     "f7f6:-805298381 e6d7:-3078 e8e7:-702"},
+    // suite line 28
+    {28, 7, 297257ULL,
+     "g1f3 e7e6 g2g3 f8e7 b2b3 g8f6 d2d3 a7a5 a2a4 d7d5 f1g2 h7h6 c1b2 b7b6 "
+     "e1g1 b8c6 e2e4 d5e4 d3e4 c8b7 b1c3 d8d1 f1d1 a8d8 e4e5 f6d5 c3d5 e6d5 "
+     "f3e1 c6b4 c2c3 b4a6 c3c4 a6b4 b2a3 g7g6 a3b4 e7b4 g2d5 b4e1 d5b7",
+     "d8d1:-76"},
+    // suite line 42
+    {42, 8, 467857ULL,
+     "c2c4 e7e5 b1c3 f8b4 d1b3 a7a5 d2d3 b8c6 e2e3 g8f6 g1f3 a5a4 b3c2 e8g8 "
+     "c1d2 a4a3 b2a3 b4a3 a1b1 d7d5 c4d5 f6d5 c3d5 d8d5 h2h3 c8e6 b1b7 c6d4 "
+     "c2b1 d5b7 b1b7 a8b8 b7b8 d4f3 e1e2 f8b8 e2f3 f7f6 f1e2 b8b2 d2a5 f6f5 "
+     "e3e4 b2a2 a5c7 a3b2 e4f5 e6f5 c7b6 b2a3 h1b1 g8f7 b1b5 f5d7 b5e5 d7c6 "
+     "f3g4 a3d6 d3d4 a2c2 e5e3 c6g2 e2d3 c2f2 b6c5 f2f4 g4h5 g2f3 e3f3 f4f3 "
+     "d3h7 f3h3 h5g5 h3g3 g5f5 d6c5 d4c5 g7g6 f5e5 g3h3 h7g6 f7g6",
+     "e5d6:-3973 c5c6:-3971"},
+    // suite line 48
+    {48, 8, 172188ULL,
+     "g2g3 g8f6 d2d3 d7d5 c2c4 e7e5 g1f3 f8d6 c4d5 f6d5 f1g2 e8g8 b1c3 c7c6 "
+     "d3d4 d6b4 d1b3 c8e6 f3g5 e5d4 g5e6 f7e6 e1g1 d4c3 e2e4 c3b2 c1b2 d8b6 "
+     "e4d5 e6d5 b3d1 b8a6 a1b1 b6c7 f2f4 a8e8 f4f5 b4e7 g1h1 e7f6 b2a3 f6e7 "
+     "d1d3 e7a3 d3a3 c7e7 a3a5 e7c5 a5a4 c5d6 f5f6 f8f6 f1f6 d6f6 g2d5 g8h8 "
+     "d5g2 h7h6 a4c4 f6f2 b1f1 e8e1 a2a4 a6c7 h2h3 e1f1 g2f1 f2g3 c4b4 c7e6 "
+     "b4b7 g3f3 f1g2 f3d1 h1h2 d1d6 h2h1 d6d1 h1h2 d1d6 h2h1 d6c7 b7c7 e6c7 "
+     "g2c6 h8h7 h1g2 h7g6 h3h4 g6f5 g2f3 c7e6 c6d7 f5e5 a4a5 e6d4 f3g4 d4b3 "
+     "a5a6 b3d4 g4h5 e5f6 h5g4 d4e6 d7b5 e6c7 b5c4 c7e6 c4e2 e6d4 e2d3 f6e5 "
+     "d3c4 d4c6 c4d3 c6e7 d3b5 e7d5 g4h5 d5e7 h5g4 e7f5 b5d3 f5e3 g4f3 e5d4 "
+     "d3b1 e3d5 f3g4 d4e5 b1d3 d5f6 g4f3 e5d4 d3b5 f6g8 f3f4 g8e7 h4h5 g7g6",
+     "h5g6:-998"},
+    // suite line 49
+    {49, 8, 167993ULL,
+     "g2g3 g8f6 d2d3 d7d5 c2c4 e7e5 g1f3 f8d6 c4d5 f6d5 f1g2 e8g8 b1c3 c7c6 "
+     "d3d4 d6b4 d1b3 c8e6 f3g5 e5d4 g5e6 f7e6 e1g1 d4c3 e2e4 c3b2 c1b2 d8b6 "
+     "e4d5 e6d5 b3d1 b8a6 a1b1 b6c7 f2f4 a8e8 f4f5 b4e7 g1h1 e7f6 b2a3 f6e7 "
+     "d1d3 e7a3 d3a3 c7e7 a3a5 e7c5 a5a4 c5d6 f5f6 f8f6 f1f6 d6f6 g2d5 g8h8 "
+     "d5g2 h7h6 a4c4 f6f2 b1f1 e8e1 a2a4 a6c7 h2h3 e1f1 g2f1 f2g3 c4b4 c7e6 "
+     "b4b7 g3f3 f1g2 f3d1 h1h2 d1d6 h2h1 d6d1 h1h2 d1d6 h2h1 d6c7 b7c7 e6c7 "
+     "g2c6 h8h7 h1g2 h7g6 h3h4 g6f5 g2f3 c7e6 c6d7 f5e5 a4a5 e6d4 f3g4 d4b3 "
+     "a5a6 b3d4 g4h5 e5f6 h5g4 d4e6 d7b5 e6c7 b5c4 c7e6 c4e2 e6d4 e2d3 f6e5 "
+     "d3c4 d4c6 c4d3 c6e7 d3b5 e7d5 g4h5 d5e7 h5g4 e7f5 b5d3 f5e3 g4f3 e5d4 "
+     "d3b1 e3d5 f3g4 d4e5 b1d3 d5f6 g4f3 e5d4 d3b5 f6g8 f3f4 g8e7 h4h5 g7g6 "
+     "h5g6 e7g6 f4g4 g6f8 g4h5 f8e6",
+     "h5h6:-881"},
+};
+
+// Plays the game through the intake and runs the search the program would run.
+std::string Radice(const RigaSuite& r, int& profondita, unsigned long long& mosse) {
+    ReimpostaStatoProcesso();
+    std::FILE* nulla = std::tmpfile();
+    FileUscita = nulla;
+    InizializzaNuovaPartita();
+    ForceMode = TRUE;
+    std::istringstream parole(r.partita);
+    for (std::string m; parole >> m;) {
+        EXPECT_EQ(SeLegaleEseguiMossaAvversario(m.c_str()), TRUE) << m;
+    }
+    Turno = TurnoPartita;
+    ImpostaFaseEProfondita();
+    ContaMosseRicerca = 0;
+    RicorsioneManager();
+    profondita = level;
+    mosse = ContaMosseRicerca;
+    std::string radice;
+    for (int i = 1; i <= NrMosse[1]; i++) {
+        if (i > 1) radice += ' ';
+        radice += std::string(DaMossaAStringa(Mosse[1][i], MODECOORD)) + ":" +
+                  std::to_string(Mosse[1][i].ValoreNodo);
+    }
+    std::fclose(nulla);
+    ReimpostaStatoProcesso();
+    return radice;
+}
+
+TEST(Firma, SuiteLinesKeepTheirMovesAndRootLists) {
+    unsigned long long totale = 0;
+    for (const RigaSuite& r : righe) {
+        SCOPED_TRACE("suite line " + std::to_string(r.riga));
+        int profondita = 0;
+        unsigned long long mosse = 0;
+        EXPECT_EQ(Radice(r, profondita, mosse), r.radice);
+        EXPECT_EQ(profondita, r.profondita);
+        EXPECT_EQ(mosse, r.mosse);
+        totale += mosse;
+    }
+    EXPECT_EQ(totale, 2066730ULL);
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+// Shared by the API and browser tests: a tevra-web of their own on a free
+// loopback port, its child processes, and chess.js's view of a game.
+import {spawn} from "node:child_process"
+import {readdirSync, readFileSync} from "node:fs"
+import {Chess} from "chess.js"
+
+export const SERVER = process.env.TEVRA_WEB
+if (!SERVER) throw new Error("set TEVRA_WEB to the tevra-web executable")
+
+export async function startServer(args = []) {
+    const proc = spawn(SERVER, ["--port", "0", ...args], {stdio: ["ignore", "pipe", "inherit"]})
+    const url = await new Promise((resolve, reject) => {
+        let out = ""
+        proc.stdout.on("data", (chunk) => {
+            out += chunk
+            const m = out.match(/serving (http:\/\/\S+)\n/)
+            if (m) resolve(m[1].replace(/\/$/, ""))
+        })
+        proc.on("exit", (code) => reject(new Error(`tevra-web exited with ${code}: ${out}`)))
+    })
+    const exited = new Promise((resolve) => proc.on("exit", (code, signal) => resolve({code, signal})))
+    return {
+        url, proc, pid: proc.pid, exited,
+        async stop() {
+            if (proc.exitCode === null) proc.kill("SIGTERM")
+            return exited
+        }
+    }
+}
+
+// Processes whose parent is `pid`, read from /proc.
+export function childPids(pid) {
+    const children = []
+    for (const name of readdirSync("/proc")) {
+        if (!/^\d+$/.test(name)) continue
+        try {
+            const stat = readFileSync(`/proc/${name}/stat`, "utf8")
+            const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ")
+            if (Number(fields[1]) === pid) children.push({pid: Number(name), state: fields[0]})
+        } catch { /* gone meanwhile */ }
+    }
+    return children
+}
+
+export async function request(base, method, path, body, headers = {}) {
+    const options = {method, headers: {...headers}}
+    if (body !== undefined) {
+        options.body = typeof body === "string" ? body : JSON.stringify(body)
+        options.headers["Content-Type"] ??= "application/json"
+    }
+    const res = await fetch(base + path, options)
+    const text = await res.text()
+    let json = null
+    try { json = text ? JSON.parse(text) : null } catch { /* not JSON */ }
+    return {status: res.status, json, text, headers: res.headers}
+}
+
+// chess.js replaying a game given in coordinate form.
+export function replay(moves) {
+    const chess = new Chess()
+    for (const m of moves) {
+        const move = chess.move({from: m.slice(0, 2), to: m.slice(2, 4), promotion: m[4]})
+        if (!move) throw new Error(`illegal move ${m} after ${chess.history().join(" ")}`)
+    }
+    return chess
+}
+
+// Legal moves in coordinate form, promotions to queen and knight only (the
+// only ones the program knows).
+export function legalMoves(chess) {
+    return chess.moves({verbose: true})
+        .filter((m) => !m.promotion || m.promotion === "q" || m.promotion === "n")
+        .map((m) => m.from + m.to + (m.promotion ?? ""))
+        .sort()
+}
+
+// A small seeded generator (mulberry32), so a failing game can be replayed.
+export function seeded(seed) {
+    let a = seed >>> 0
+    return () => {
+        a = (a + 0x6D2B79F5) >>> 0
+        let t = a
+        t = Math.imul(t ^ (t >>> 15), t | 1)
+        t ^= t + Math.imul(t ^ (t >>> 7), t | 61)
+        return ((t ^ (t >>> 14)) >>> 0) / 4294967296
+    }
+}

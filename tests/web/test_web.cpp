@@ -1,0 +1,126 @@
+// tevra-web's own parts: the position as the engine library sees it, and one
+// game's process.
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "engine_process.h"
+#include "rules.h"
+
+using namespace tevraweb;
+
+namespace {
+
+PositionInfo After(const std::vector<std::string>& moves) {
+    PositionInfo info;
+    std::size_t refused = 99;
+    EXPECT_TRUE(AnalysePosition(moves, info, &refused)) << "refused move " << refused;
+    return info;
+}
+
+}  // namespace
+
+TEST(WebRules, StartPosition) {
+    const auto p = After({});
+    EXPECT_EQ(p.legalMoves.size(), 20u);
+    EXPECT_TRUE(p.whiteToMove);
+    EXPECT_FALSE(p.inCheck);
+    EXPECT_EQ(p.fen, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+}
+
+TEST(WebRules, FenFields) {
+    struct Case {
+        std::vector<std::string> moves;
+        std::string fen;
+    };
+    const Case cases[] = {
+        {{"e2e4"}, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"},
+        // An en-passant square only when the capture is there to be made.
+        {{"e2e4", "d7d5", "e4e5", "f7f5"}, "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3"},
+        {{"e2e4", "e7e5", "e1e2", "g8f6", "e2e1"}, "rnbqkb1r/pppp1ppp/5n2/4p3/4P3/8/PPPP1PPP/RNBQKBNR b kq - 3 3"},
+        {{"g1f3", "g8f6", "h1g1", "b8c6", "g1h1", "a8b8"}, "1rbqkb1r/pppppppp/2n2n2/8/8/5N2/PPPPPPPP/RNBQKB1R w Qk - 6 4"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(After(c.moves).fen, c.fen);
+}
+
+TEST(WebRules, MateAndStalemate) {
+    const auto mate = After({"f2f3", "e7e5", "g2g4", "d8h4"});
+    EXPECT_TRUE(mate.legalMoves.empty());
+    EXPECT_TRUE(mate.inCheck);
+    EXPECT_TRUE(mate.whiteToMove);
+
+    const auto stalemate = After({"e2e3", "a7a5", "d1h5", "a8a6", "h5a5", "h7h5", "h2h4", "a6h6", "a5c7", "f7f6",
+                                  "c7d7", "e8f7", "d7b7", "d8d3", "b7b8", "d3h7", "b8c8", "f7g6", "c8e6"});
+    EXPECT_TRUE(stalemate.legalMoves.empty());
+    EXPECT_FALSE(stalemate.inCheck);
+    EXPECT_FALSE(stalemate.whiteToMove);
+
+    const auto check = After({"e2e4", "f7f6", "d1h5"});
+    EXPECT_TRUE(check.inCheck);
+    EXPECT_EQ(check.legalMoves, (std::vector<std::string>{"g7g6"}));
+}
+
+TEST(WebRules, PromotionsQueenAndKnightOnly) {
+    const std::vector<std::string> game = {"a2a4", "b7b5", "a4b5", "a7a6", "b5a6", "c8b7", "a6b7", "b8c6"};
+    const auto p = After(game);
+    for (const char* m : {"b7a8q", "b7a8n", "b7b8q", "b7b8n"})
+        EXPECT_NE(std::find(p.legalMoves.begin(), p.legalMoves.end(), m), p.legalMoves.end()) << m;
+    for (const auto& m : p.legalMoves) EXPECT_TRUE(m.size() == 4 || m[4] == 'q' || m[4] == 'n') << m;
+    EXPECT_EQ(CanonicalMove("b7a8", p.legalMoves), "b7a8q");
+    EXPECT_EQ(CanonicalMove("b7a8n", p.legalMoves), "b7a8n");
+    EXPECT_EQ(CanonicalMove("b7a8r", p.legalMoves), "");
+    EXPECT_EQ(CanonicalMove("b7a8Q", p.legalMoves), "");
+    EXPECT_EQ(CanonicalMove("e2e4x", p.legalMoves), "");
+    auto knight = game;
+    knight.push_back("b7a8n");
+    EXPECT_EQ(After(knight).fen.substr(0, 8), "N2qkbnr/");
+}
+
+TEST(WebRules, RefusedMoveIsNamed) {
+    PositionInfo info;
+    std::size_t refused = 99;
+    EXPECT_FALSE(AnalysePosition({"e2e4", "e7e5", "e4e5"}, info, &refused));
+    EXPECT_EQ(refused, 2u);
+    EXPECT_FALSE(AnalysePosition({"e7e5"}, info, &refused));
+    EXPECT_EQ(refused, 0u);
+}
+
+TEST(WebEngineProcess, PlaysInItsOwnFolderAndLeavesNothing) {
+    std::string folder;
+    {
+        EngineProcess engine(TEVRA_PROGRAM, std::chrono::seconds(60));
+        folder = engine.Folder();
+        ASSERT_TRUE(engine.Send("e2e4"));
+        std::string reply;
+        ASSERT_EQ(engine.AwaitMove(&reply), EngineProcess::Reply::Move);
+        EXPECT_TRUE(AnalysePosition({"e2e4", reply}, *std::make_unique<PositionInfo>())) << reply;
+        EXPECT_TRUE(std::filesystem::exists(folder + "/TEVRA016Debug.txt"));
+        EXPECT_TRUE(engine.Alive());
+        // A word it refuses means the two sides disagree: a failure.
+        ASSERT_TRUE(engine.Send("e2e4"));
+        EXPECT_EQ(engine.AwaitMove(&reply), EngineProcess::Reply::Failed);
+        engine.Kill();
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+TEST(WebEngineProcess, NoLegalMoveAndDeath) {
+    EngineProcess engine(TEVRA_PROGRAM, std::chrono::seconds(60));
+    // Force mode: the program plays nothing until "go", then has no move.
+    for (const char* line : {"force", "f2f3", "e7e5", "g2g4", "d8h4", "go"}) ASSERT_TRUE(engine.Send(line));
+    std::string reply;
+    EXPECT_EQ(engine.AwaitMove(&reply), EngineProcess::Reply::NoLegalMove);
+    engine.Kill();
+    EXPECT_EQ(engine.AwaitMove(&reply), EngineProcess::Reply::Failed);
+    // Its output closes a moment before it can be reaped.
+    for (int i = 0; i < 200 && engine.Alive(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(engine.Alive());
+}
+
+TEST(WebEngineProcess, ReplyTimeout) {
+    EngineProcess engine(TEVRA_PROGRAM, std::chrono::milliseconds(200));
+    std::string reply;
+    // Nothing asked of it: no move comes.
+    EXPECT_EQ(engine.AwaitMove(&reply), EngineProcess::Reply::Failed);
+    EXPECT_TRUE(engine.Alive());
+}

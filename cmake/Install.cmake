@@ -39,7 +39,7 @@ endforeach()
 add_custom_target(tevra-man ALL DEPENDS ${TEVRA_MAN_GZ})
 install(FILES ${TEVRA_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
-# xboard lists the engines registered here (plugin spec 0.0) in its engine
+# xboard lists the engines registered here (its plugin file format) in its engine
 # menu; a file under plugins/uci is loaded through its UCI adapter (-fUCI).
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/plugins/xboard/tevra.eng
   DESTINATION ${CMAKE_INSTALL_DATADIR}/plugins/xboard)
@@ -69,12 +69,9 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
   VERBATIM)
 add_custom_target(tevra-changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz)
 install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-foreach(licence LICENSE LICENSE.txt COPYING)
-  if(EXISTS ${CMAKE_SOURCE_DIR}/${licence})
-    install(FILES ${CMAKE_SOURCE_DIR}/${licence} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
-    break()
-  endif()
-endforeach()
+# Who holds the rights to what the package ships, the vendored board widget's
+# licence included.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # Each install into a prefix records its files in the build folder (not for a
 # staged DESTDIR install such as cpack's, nor in install_manifest.txt, which

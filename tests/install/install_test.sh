@@ -66,6 +66,7 @@ if [ "$HAVE_UCI" = 1 ]; then
   [ -f "$prefix/$DATADIR/plugins/uci/tevra-uci.eng" ] || report "no xboard registration tevra-uci.eng (UCI)"
 fi
 [ -f "$prefix/$DOCDIR/README.md" ] || report "no README in $DOCDIR"
+[ -f "$prefix/$DOCDIR/copyright" ] || report "no copyright file in $DOCDIR"
 
 # Everything installed is one of these; tools, tests and libraries are not.
 allowed="^($BINDIR/(tevra|tevra-uci|tevra-web)"

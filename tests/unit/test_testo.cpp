@@ -107,7 +107,9 @@ TEST_F(Testo, DaMossaAStringa) {
         Turno = c.turno;
         EXPECT_STREQ(DaMossaAStringa(c.mossa, c.modo), c.testo);
         // The coordinate text for front ends is the MODECOORD form.
-        if (c.modo == MODECOORD) EXPECT_EQ(DaMossaACoordinate(c.mossa), c.testo);
+        if (c.modo == MODECOORD) {
+            EXPECT_EQ(DaMossaACoordinate(c.mossa), c.testo);
+        }
     }
     EXPECT_STREQ(DaEstAStrEst(arrocco.EstMossa), "o-o");
 }

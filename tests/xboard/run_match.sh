@@ -108,18 +108,21 @@ play_match() {
       /^\[White /    { w = tag($0) }
       /^\[Black /    { b = tag($0) }
       /^\[Result /   { r = tag($0) }
-      /^\[PlyCount / { p = tag($0) }
+      !/^\[/ { t = t " " $0 }
       /(1-0|0-1|1\/2-1\/2|\*) *$/ && !/^\[/ {
         c = ""
-        if (match($0, /\{[^}]*\} *(1-0|0-1|1\/2-1\/2|\*) *$/)) { c = substr($0, RSTART); sub(/^\{/, "", c); sub(/\}.*$/, "", c) }
+        if (match(t, /\{[^}]*\} *(1-0|0-1|1\/2-1\/2|\*) *$/)) { c = substr(t, RSTART); sub(/^\{/, "", c); sub(/\}.*$/, "", c) }
+        # Plies: the move text without comments, move numbers and the result.
+        gsub(/\{[^}]*\}/, " ", t); k = split(t, m, /[ \t]+/); p = 0
+        for (i = 1; i <= k; i++) if (m[i] != "" && m[i] !~ /^[0-9]+\.+$/ && m[i] !~ /^(1-0|0-1|1\/2-1\/2|\*)$/) p++
+        t = ""
         n++
         tw = tolower(w) ~ /tevra/
         if (r == "1/2-1/2") { o = "draw"; d++ }
         else if (r == "*") { o = "NO RESULT"; u++ }
         else if ((r == "1-0") == tw) { o = "win"; v++ }
         else { o = "loss"; l++ }
-        printf "  game %2d: %-5s %s vs %s: %s {%s}%s -> program %s\n", n, (tw ? "white" : "black"), w, b, r, c, (p != "" ? ", " p " plies" : ""), o
-        p = ""
+        printf "  game %2d: program %-5s %s vs %s: %s {%s}, %d plies -> program %s\n", n, (tw ? "white" : "black"), w, b, r, c, p, o
       }
       END { printf "SCORE %d %d %d %d\n", v, d, l, u }' "$pgn")
     grep -v '^SCORE' <<<"$summary"

@@ -50,17 +50,19 @@ const char* DaMossaAStringa(structMossa Mossa, int Mode) {
 
 const char* DaMossaDaEseguireAStringa() { return DaMossaAStringa(Mosse[1][Z[1]], MODECOORD); }
 
-void FileDebugElencoMosseLegali() {
+void FileDebugElencoMosse(int ply) {
     if (fp == nullptr) return;
     std::fprintf(fp, "\n");
-    std::fprintf(fp, " NrMosseLegali[lev=%d]= %d    ", lev, NrMosse[lev]);
-    for (int i = 1; i <= NrMosse[lev]; i++) {
-        const structMossa& m = Mosse[lev][i];
+    std::fprintf(fp, " NrMosseLegali[lev=%d]= %d    ", ply, NrMosse[ply]);
+    for (int i = 1; i <= NrMosse[ply]; i++) {
+        const structMossa& m = Mosse[ply][i];
         if (m.EstMossa != 0) std::fprintf(fp, "%s", DaEstAStrEst(m.EstMossa));
         std::fprintf(fp, "%s %d   ", DaMossaAStringa(m, MODECODCOORD), m.ValoreNodo);
     }
     std::fprintf(fp, "\n\n");
 }
+
+void FileDebugElencoMosseLegali() { FileDebugElencoMosse(lev); }
 
 void VisualizzaScacchiera() {
     if (fp == nullptr) return;

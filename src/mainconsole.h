@@ -1,8 +1,18 @@
-// Command loop, opponent move intake, new game, search and the program's move.
+// The command loop: the console dialogue and the xboard engine protocol.
+//
+// The entry points a front end calls live in their own units and come in with
+// this header: partita.h (InizializzaNuovaPartita, InizArrPezzi),
+// mossaavversario.h (SeLegaleEseguiMossaAvversario), mossaprogramma.h
+// (GeneraEdEseguiMossaProgramma, ImpostaFaseEProfondita), ricerca.h
+// (RicorsioneManager, ContaMosseRicerca, CutOff, OrdinaBianchi/OrdinaNeri).
 #pragma once
 
 #include <cstdio>
 
+#include "mossaavversario.h"
+#include "mossaprogramma.h"
+#include "partita.h"
+#include "ricerca.h"
 #include "varesterne.h"
 
 constexpr const char* NOMEFILEDEBUG = "TEVRA016Debug.txt";
@@ -16,22 +26,3 @@ int MainConsole(int argc, std::FILE* in, std::FILE* out, std::FILE* err, const c
 // and after each command or move of the program. The program never sets it;
 // checkers do.
 extern void (*ControlloDopoPasso)();
-
-void InizializzaNuovaPartita();
-int InizArrPezzi(int PzScac, int Casa);
-
-// TRUE when the word was a legal move of the side to move and has been played.
-int SeLegaleEseguiMossaAvversario(const char* Input);
-// TRUE when the program found, played and wrote (into CoordinateMossa, at least
-// 6 characters) its move; FALSE when the side to move has no legal move.
-int GeneraEdEseguiMossaProgramma(char* CoordinateMossa);
-
-void RicorsioneManager();
-// Moves made by searches since the counter was last cleared (for benchmarks).
-extern unsigned long long ContaMosseRicerca;
-// The game phase, the scheduled depth (MaxLevel, level) and the per-ply values
-// for the program's next search, as the program's move choice sets them.
-void ImpostaFaseEProfondita();
-void CutOff();
-void OrdinaBianchi();
-void OrdinaNeri();

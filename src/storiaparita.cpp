@@ -6,14 +6,6 @@
 #include "generapseudo.h"
 #include "xxx.h"
 
-int ContMossePartita = 0;
-std::vector<structMossa> ArrMossePartita(1);
-std::vector<int> ArrStoriaInfoArrocco(1);
-std::vector<unsigned int> ArrTempoMossa(1);
-std::vector<int> ArrStoriaLivello(1);
-std::vector<int> ArrStoriaCapitaleBia(1);
-std::vector<int> ArrStoriaCapitaleNero(1);
-
 static unsigned int OraCorrente() { return static_cast<unsigned int>(std::time(nullptr)); }
 
 void StoriaResetPartita() {

@@ -280,11 +280,11 @@ unsigned long long ContaSotto(int ply, int depth) {
 }
 
 // Saves what a count disturbs besides the move lists, and puts it back.
-struct StatoRicerca {
+struct StatoConteggio {
     int lev, levm1, turno;
     int z[MAXLEV];
-    StatoRicerca() : lev(::lev), levm1(::levm1), turno(Turno) { std::memcpy(z, Z, sizeof z); }
-    ~StatoRicerca() {
+    StatoConteggio() : lev(::lev), levm1(::levm1), turno(Turno) { std::memcpy(z, Z, sizeof z); }
+    ~StatoConteggio() {
         ::lev = lev;
         ::levm1 = levm1;
         Turno = turno;
@@ -297,7 +297,7 @@ struct StatoRicerca {
 unsigned long long Perft(int depth) {
     if (depth <= 0) return 1;
     if (depth > PERFTMAXPROFONDITA) return 0;
-    StatoRicerca stato;
+    StatoConteggio stato;
     // The side to move can capture a king: not a position of a game.
     if (GeneraPly(1) != FALSE) return 0;
     return ContaSotto(1, depth);
@@ -306,7 +306,7 @@ unsigned long long Perft(int depth) {
 std::vector<PerftRamo> PerftDivisa(int depth) {
     std::vector<PerftRamo> rami;
     if (depth <= 0 || depth > PERFTMAXPROFONDITA) return rami;
-    StatoRicerca stato;
+    StatoConteggio stato;
     if (GeneraPly(1) != FALSE) return rami;
     for (int i = 1; i <= NrMosse[1]; i++) {
         if (Esegui(1, i)) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <vector>
 
 // Truth values of the program: tested against zero.
 constexpr int TRUE = -1;
@@ -100,61 +101,169 @@ struct structMossa {
     int ValoreNodo;
 };
 
+// ---------------------------------------------------------------------------
+// The engine's state.
+//
+// Every piece of mutable game state is a member of one of the structures
+// below, and all of them are members of the one object `Motore`: a copy of
+// Motore is a snapshot of the whole game, assigning it back restores it, and
+// assigning a default-constructed structure resets that part. The names the
+// program has always used (Sc_P_C_CodP, Mosse, lev, ...) are references bound
+// to the members, so they read and write the same storage; being inline and
+// bound to a fixed address, they compile to direct accesses.
+//
+// Not part of the snapshot: the trace stream, its switch and the dialogue's
+// stream (Canali, handles owned by the session), the scratch variables of the
+// move generators (they carry nothing from one generation to the next), the
+// text buffers of the move text, and the library's random sequence.
+
+// The position: board, piece lists, the sides to move.
+struct StatoPosizione {
+    int Scacchiera[NUMEROCASE]{};  // (list index << 4) | piece code, or CASVUOTO
+    int PezziBia[16]{};            // (square << 4) | piece kind
+    int PezziNeri[16]{};
+    int UBBia = -1;  // index of the last live entry
+    int UBNeri = -1;
+    int Turno = 0;         // side to move at ply lev of the search
+    int TurnoPartita = 0;  // side to move in the game
+};
+
+// The ply stack: per ply the move list, the move being tried, the castling word.
+struct StatoPly {
+    structMossa Mosse[MAXLEV][DIMLISTAMOSSE]{};
+    int NrMosse[MAXLEV]{};
+    int Z[MAXLEV]{};
+    int InfoArrocco[MAXLEV]{};  // lost-rights bits: 1 white short, 2 white long, 4, 8 black
+    int lev = 0;    // current ply
+    int levm1 = 0;  // lev - 1
+    int level = 0;  // depth of the search
+};
+
+// The search's values per ply and its results.
+struct StatoRicerca {
+    int ValMax[MAXLEV]{};
+    int ValoreStallo[MAXLEV]{};
+    int OrdPezzCasPart[MAXLEV]{};  // square of the piece to try first
+    int valmax = 0;
+    structMossa* p_Mossa = nullptr;  // the program's last move, in Mosse[1]
+    int ValoreUltimaMossaTevra = 0;
+    unsigned long long ContaMosse = 0;  // moves made by searches (benchmarks)
+};
+
+// Material values by ply (Part of the evaluation, built for each search depth).
+struct ValoriPerPly {
+    int Donna[MAXLEV]{};
+    int Torre[MAXLEV]{};
+    int Alfiere[MAXLEV]{};
+    int Cavallo[MAXLEV]{};
+    int Pedone[MAXLEV]{};
+    int PedPromD[MAXLEV]{};
+    int PedPromC[MAXLEV]{};
+    int Matto[MAXLEV]{};
+};
+
+// The settings of the game and the command loop.
+struct StatoGioco {
+    int ColoreProgramma = 0;
+    int ForceMode = FALSE;
+    int MaxLevel = 6;
+    int faseGioco = FSAPERTURA;
+};
+
+// The game record: one entry per half-move, entry 0 the start. It grows with
+// the game, so a long game never loses the last entry that seeds every search.
+struct StoriaPartita {
+    int ContMosse = 0;
+    std::vector<structMossa> Mosse = std::vector<structMossa>(1);
+    std::vector<int> InfoArrocco = std::vector<int>(1);
+    std::vector<unsigned int> TempoMossa = std::vector<unsigned int>(1);
+    std::vector<int> Livello = std::vector<int>(1);
+    std::vector<int> CapitaleBia = std::vector<int>(1);
+    std::vector<int> CapitaleNero = std::vector<int>(1);
+};
+
+struct StatoMotore {
+    StatoPosizione Posizione;
+    StatoPly Pila;
+    StatoRicerca Ricerca;
+    ValoriPerPly Valori;
+    StatoGioco Gioco;
+    StoriaPartita Storia;
+};
+
+inline StatoMotore Motore;
+
+// The trace file, its switch, and where the dialogue is written.
+struct CanaliUscita {
+    std::FILE* fp = nullptr;
+    int fdp = 0;
+    std::FILE* FileUscita = stdout;
+};
+
+inline CanaliUscita Canali;
+
 // Position.
-extern int Sc_P_C_CodP[NUMEROCASE];
-extern int ArrPezziBia[16];
-extern int ArrPezziNeri[16];
-extern int UBPezziBia;
-extern int UBPezziNeri;
+inline auto& Sc_P_C_CodP = Motore.Posizione.Scacchiera;
+inline auto& ArrPezziBia = Motore.Posizione.PezziBia;
+inline auto& ArrPezziNeri = Motore.Posizione.PezziNeri;
+inline auto& UBPezziBia = Motore.Posizione.UBBia;
+inline auto& UBPezziNeri = Motore.Posizione.UBNeri;
+inline auto& Turno = Motore.Posizione.Turno;
+inline auto& TurnoPartita = Motore.Posizione.TurnoPartita;
 
-// Per-ply stacks.
-extern structMossa Mosse[MAXLEV][DIMLISTAMOSSE];
-extern int NrMosse[MAXLEV];
-extern int Z[MAXLEV];
-extern int ArrInfoArrocco[MAXLEV];
-
-// Ply counters.
-extern int lev;
-extern int levm1;
-extern int level;
-
-// Sides.
-extern int Turno;
-extern int TurnoPartita;
-extern int ColoreProgramma;
+// Per-ply stacks and the ply counters.
+inline auto& Mosse = Motore.Pila.Mosse;
+inline auto& NrMosse = Motore.Pila.NrMosse;
+inline auto& Z = Motore.Pila.Z;
+inline auto& ArrInfoArrocco = Motore.Pila.InfoArrocco;
+inline auto& lev = Motore.Pila.lev;
+inline auto& levm1 = Motore.Pila.levm1;
+inline auto& level = Motore.Pila.level;
 
 // Search state.
-extern int ArrValMax[MAXLEV];
-extern int ValoreStallo[MAXLEV];
-extern int ArrOrdPezzCasPart[MAXLEV];
-extern int valmax;
-extern structMossa* p_Mossa;
-extern int ValoreUltimaMossaTevra;
+inline auto& ArrValMax = Motore.Ricerca.ValMax;
+inline auto& ValoreStallo = Motore.Ricerca.ValoreStallo;
+inline auto& ArrOrdPezzCasPart = Motore.Ricerca.OrdPezzCasPart;
+inline auto& valmax = Motore.Ricerca.valmax;
+inline auto& p_Mossa = Motore.Ricerca.p_Mossa;
+inline auto& ValoreUltimaMossaTevra = Motore.Ricerca.ValoreUltimaMossaTevra;
+inline auto& ContaMosseRicerca = Motore.Ricerca.ContaMosse;
 
 // Per-ply material values.
-extern int ArrValoreDonna[MAXLEV];
-extern int ArrValoreTorre[MAXLEV];
-extern int ArrValoreAlfiere[MAXLEV];
-extern int ArrValoreCavallo[MAXLEV];
-extern int ArrValorePedone[MAXLEV];
-extern int ArrValorePedPromD[MAXLEV];
-extern int ArrValorePedPromC[MAXLEV];
-extern int ArrValoreMatto[MAXLEV];
+inline auto& ArrValoreDonna = Motore.Valori.Donna;
+inline auto& ArrValoreTorre = Motore.Valori.Torre;
+inline auto& ArrValoreAlfiere = Motore.Valori.Alfiere;
+inline auto& ArrValoreCavallo = Motore.Valori.Cavallo;
+inline auto& ArrValorePedone = Motore.Valori.Pedone;
+inline auto& ArrValorePedPromD = Motore.Valori.PedPromD;
+inline auto& ArrValorePedPromC = Motore.Valori.PedPromC;
+inline auto& ArrValoreMatto = Motore.Valori.Matto;
 
-// Game phase read by the positional evaluation.
-extern int faseGioco;
+// Settings of the game and the command loop; the game phase read by the evaluation.
+inline auto& ColoreProgramma = Motore.Gioco.ColoreProgramma;
+inline auto& ForceMode = Motore.Gioco.ForceMode;
+inline auto& MaxLevel = Motore.Gioco.MaxLevel;
+inline auto& faseGioco = Motore.Gioco.faseGioco;
 
-// Settings of the command loop.
-extern int ForceMode;
-extern int MaxLevel;
+// The game record.
+inline auto& ContMossePartita = Motore.Storia.ContMosse;
+inline auto& ArrMossePartita = Motore.Storia.Mosse;
+inline auto& ArrStoriaInfoArrocco = Motore.Storia.InfoArrocco;
+inline auto& ArrTempoMossa = Motore.Storia.TempoMossa;
+inline auto& ArrStoriaLivello = Motore.Storia.Livello;
+inline auto& ArrStoriaCapitaleBia = Motore.Storia.CapitaleBia;
+inline auto& ArrStoriaCapitaleNero = Motore.Storia.CapitaleNero;
 
-// Trace file and its switch.
-extern std::FILE* fp;
-extern int fdp;
+// Trace file and its switch; where the dialogue is written (standard output in the program).
+inline auto& fp = Canali.fp;
+inline auto& fdp = Canali.fdp;
+inline auto& FileUscita = Canali.FileUscita;
 
-// Where the dialogue is written (standard output in the program).
-extern std::FILE* FileUscita;
+// Every structure above back to its value at process start.
+void ReimpostaVariabili();
 
-// Puts every global back to its value at process start (for tests and tools
-// that run many sessions in one process; the program itself never calls it).
+// Puts the whole process back to its start (every structure, the generators'
+// scratch, the random sequence), for tests and tools that run many sessions in
+// one process; the program itself never calls it. Defined with the command
+// loop, the one unit that knows every other.
 void ReimpostaStatoProcesso();

@@ -37,65 +37,11 @@ const char* const PAROLE[] = {
 };
 constexpr int NPAROLE = sizeof(PAROLE) / sizeof(PAROLE[0]);
 
-// Everything the legality search below touches, so that listing the legal
-// moves leaves the program exactly as it was.
-struct Istantanea {
-    int cell[NUMEROCASE], bia[16], neri[16], ubb, ubn;
-    std::vector<structMossa> mosse;
-    int nr[MAXLEV], z[MAXLEV], arrocco[MAXLEV], valmax_[MAXLEV], stallo[MAXLEV], ord[MAXLEV];
-    int lev_, levm1_, level_, turno, vmax;
-    structMossa* pm;
-    int gen[12];
-    structMossa* padre;
-    unsigned long long conta;
-
-    void Salva() {
-        std::memcpy(cell, Sc_P_C_CodP, sizeof cell);
-        std::memcpy(bia, ArrPezziBia, sizeof bia);
-        std::memcpy(neri, ArrPezziNeri, sizeof neri);
-        ubb = UBPezziBia;
-        ubn = UBPezziNeri;
-        mosse.assign(&Mosse[0][0], &Mosse[0][0] + MAXLEV * DIMLISTAMOSSE);
-        std::memcpy(nr, NrMosse, sizeof nr);
-        std::memcpy(z, Z, sizeof z);
-        std::memcpy(arrocco, ArrInfoArrocco, sizeof arrocco);
-        std::memcpy(valmax_, ArrValMax, sizeof valmax_);
-        std::memcpy(stallo, ValoreStallo, sizeof stallo);
-        std::memcpy(ord, ArrOrdPezzCasPart, sizeof ord);
-        lev_ = lev, levm1_ = levm1, level_ = level, turno = Turno, vmax = valmax, pm = p_Mossa;
-        const int g[12] = {CasaPartenza, CasaDestinazione, PzPezzoMosso, PzPezzoCatt,
-                           EstensMossa,  ValoreMossa,      Direzione,    MossaPadreEstArc,
-                           NMossep1,     OrdMaxVal,        PosOrdMaxVal, 0};
-        std::memcpy(gen, g, sizeof gen);
-        padre = p_MossaPadre;
-        conta = ContaMosseRicerca;
-    }
-    void Ripristina() const {
-        std::memcpy(Sc_P_C_CodP, cell, sizeof cell);
-        std::memcpy(ArrPezziBia, bia, sizeof bia);
-        std::memcpy(ArrPezziNeri, neri, sizeof neri);
-        UBPezziBia = ubb;
-        UBPezziNeri = ubn;
-        std::memcpy(&Mosse[0][0], mosse.data(), mosse.size() * sizeof(structMossa));
-        std::memcpy(NrMosse, nr, sizeof nr);
-        std::memcpy(Z, z, sizeof z);
-        std::memcpy(ArrInfoArrocco, arrocco, sizeof arrocco);
-        std::memcpy(ArrValMax, valmax_, sizeof valmax_);
-        std::memcpy(ValoreStallo, stallo, sizeof stallo);
-        std::memcpy(ArrOrdPezzCasPart, ord, sizeof ord);
-        lev = lev_, levm1 = levm1_, level = level_, Turno = turno, valmax = vmax, p_Mossa = pm;
-        CasaPartenza = gen[0], CasaDestinazione = gen[1], PzPezzoMosso = gen[2];
-        PzPezzoCatt = gen[3], EstensMossa = gen[4], ValoreMossa = gen[5], Direzione = gen[6];
-        MossaPadreEstArc = gen[7], NMossep1 = gen[8], OrdMaxVal = gen[9], PosOrdMaxVal = gen[10];
-        p_MossaPadre = padre;
-        ContaMosseRicerca = conta;
-    }
-};
-
 // The legal moves of the side to move in the game, as coordinate text.
 std::vector<std::string> MosseLegali() {
-    static Istantanea s;
-    s.Salva();
+    // The whole game, one copy: listing the moves leaves the program as it was.
+    static StatoMotore copia;
+    copia = Motore;
     std::FILE* traccia = fp;
     const int interruttore = fdp;
     fp = nullptr;
@@ -107,7 +53,7 @@ std::vector<std::string> MosseLegali() {
     for (int i = 1; i <= NrMosse[1]; i++) v.emplace_back(DaMossaAStringa(Mosse[1][i], MODECOORD));
     fp = traccia;
     fdp = interruttore;
-    s.Ripristina();
+    Motore = copia;
     return v;
 }
 

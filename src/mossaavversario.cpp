@@ -1,0 +1,66 @@
+// The opponent's move: a typed word matched against the legal moves.
+#include "mossaavversario.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "filedebug.h"
+#include "interfacciamento.h"
+#include "partita.h"
+#include "ricerca.h"
+#include "varesterne.h"
+
+namespace {
+
+// The longest word that can name a move.
+constexpr std::size_t LUNGHEZZAMAXPAROLA = 255;
+
+}  // namespace
+
+int SeLegaleEseguiMossaAvversario(const char* Input) {
+    const std::size_t lunghezza = std::strlen(Input);
+
+    // Squares are validated: anything but a file a-h and a rank 1-8 names no square.
+    int Da = -1;
+    int A = -1;
+    if (lunghezza >= 4 && lunghezza <= LUNGHEZZAMAXPAROLA) {
+        Da = DaCoordinateACasa(Input[0], Input[1]);
+        A = DaCoordinateACasa(Input[2], Input[3]);
+    }
+    const char promozione = lunghezza >= 5 ? Input[4] : '\0';
+
+    // The legality search runs for every word, even one that cannot match: it
+    // shifts the ordering squares and may reorder the piece lists, and later
+    // choices of the program depend on both.
+    level = 2;
+    Turno = TurnoPartita;
+    RicorsioneManager();
+
+    if (NrMosse[1] == 0)
+        std::fprintf(FileUscita, "nessuna mossa legale per la posizione del giocatore avversario\n");
+
+    if (TracciaAttiva()) {
+        std::fprintf(fp, "Elenco mosse legali per l'avversario\n");
+        FileDebugElencoMosse(1);
+    }
+
+    if (Da < 0 || A < 0) return FALSE;
+
+    for (int iMossa = 1; iMossa <= NrMosse[1]; iMossa++) {
+        const structMossa& m = Mosse[1][iMossa];
+        if (m.CasPart != Da || m.CasDest != A) continue;
+        if (m.EstMossa == ESTPROMCAV) {
+            if (fp != nullptr) std::fprintf(fp, "\navversario muove: %s\n", Input);
+            if (promozione != 'n') continue;
+        } else if (m.EstMossa == ESTPROMDONNA) {
+            // Only 'q' or no letter ask for the queen; any other letter names
+            // no move the program knows.
+            if (promozione != 'q' && promozione != '\0') continue;
+        }
+
+        GiocaMossaRadice(iMossa);
+        if (ForceMode == FALSE && ColoreProgramma == VUOTO) ColoreProgramma = TurnoPartita;
+        return TRUE;
+    }
+    return FALSE;
+}

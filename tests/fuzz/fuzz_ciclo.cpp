@@ -3,21 +3,25 @@
 // The fuzz input is decoded lazily into what the loop reads, so that a byte
 // can stand for "the k-th legal move of the position reached now" and games
 // go deep. The position's invariants are checked before every pass of the loop.
+// Built as tevra-fuzz, the program's searches are capped at depth 3 (hundreds
+// of inputs a second); as tevra-fuzz-profondo, at the program's own depths.
 //
 // Input layout: byte 0 chooses the dialogue (bit 0: xboard), the trace switch
 // (bit 1) and whether the session starts out of force mode (bit 2; in force
 // mode the program moves only after "go", which keeps most runs free of long
 // searches);
 // then one token per byte:
-//   0x00-0x3F  the (b % n)-th legal move of the side to move, if it has any
+//   0x00-0x3F  the (b % n)-th legal move of the side to move, if it has any,
+//              taken from the list the intake builds for the word "#xx"
 //   0x40-0x7F  a word or line from the table below
 //   0x80-0xFF  (b & 31) raw bytes taken from the input, then a line end
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
+#include <type_traits>
 
 #include "filedebug.h"
 #include "generapseudo.h"
@@ -37,24 +41,48 @@ const char* const PAROLE[] = {
 };
 constexpr int NPAROLE = sizeof(PAROLE) / sizeof(PAROLE[0]);
 
-// The legal moves of the side to move in the game, as coordinate text.
-std::vector<std::string> MosseLegali() {
-    // The whole game, one copy: listing the moves leaves the program as it was.
-    static StatoMotore copia;
-    copia = Motore;
-    std::FILE* traccia = fp;
-    const int interruttore = fdp;
-    fp = nullptr;
-    fdp = 0;
-    level = 2;
-    Turno = TurnoPartita;
-    RicorsioneManager();
-    std::vector<std::string> v;
-    for (int i = 1; i <= NrMosse[1]; i++) v.emplace_back(DaMossaAStringa(Mosse[1][i], MODECOORD));
-    fp = traccia;
-    fdp = interruttore;
-    Motore = copia;
-    return v;
+// A move token reaches the loop as the word "#xx" (xx: the token in hex). The
+// intake, once its legality search has listed the legal moves of the side to
+// move, hands the word here and matches the (xx mod n)-th of them instead: no
+// search of our own and no copy of the game per token.
+const char* ParolaMossaK(const char* parola) {
+    static std::string testo;
+    unsigned k = 0;
+    if (std::strlen(parola) != 3 || parola[0] != '#' || std::sscanf(parola + 1, "%2x", &k) != 1 ||
+        NrMosse[1] <= 0)
+        return parola;
+    const int i = 1 + static_cast<int>(k % static_cast<unsigned>(NrMosse[1]));
+    testo = DaMossaAStringa(Mosse[1][i], MODECOORD);
+    return testo.c_str();
+}
+
+// The process as it starts (ReimpostaStatoProcesso), but for the move lists:
+// the program itself never clears them (a new game leaves them as they are),
+// and clearing 300 KB per input is the one cost that does not shrink with it.
+void ReimpostaTranneListe() {
+    struct Parti {
+        StatoPosizione a;
+        StatoPly b;
+        StatoRicerca c;
+        ValoriPerPly d;
+        StatoGioco e;
+        StoriaPartita f;
+    };
+    static_assert(sizeof(StatoMotore) == sizeof(Parti), "a part of the engine's state this reset misses");
+    static_assert(offsetof(StatoPly, Mosse) == 0 && std::is_trivially_copyable_v<StatoPly>,
+                  "the move lists lead the ply stack");
+    static const StatoPly inizio{};
+    constexpr std::size_t liste = sizeof inizio.Mosse;
+    std::memcpy(reinterpret_cast<char*>(&Motore.Pila) + liste,
+                reinterpret_cast<const char*>(&inizio) + liste, sizeof(StatoPly) - liste);
+    Motore.Posizione = StatoPosizione{};
+    Motore.Ricerca = StatoRicerca{};
+    Motore.Valori = ValoriPerPly{};
+    Motore.Gioco = StatoGioco{};
+    Motore.Storia = StoriaPartita{};
+    Canali = CanaliUscita{};
+    ReimpostaGeneraPseudo();
+    std::srand(1);
 }
 
 struct Sorgente {
@@ -73,8 +101,9 @@ ssize_t Leggi(void* cookie, char* buf, size_t size) {
         s->letti = 0;
         const uint8_t b = s->dati[s->pos++];
         if (b < 0x40) {
-            const auto legali = MosseLegali();
-            if (!legali.empty()) s->pronto = legali[b % legali.size()] + "\n";
+            char parola[8];
+            std::snprintf(parola, sizeof parola, "#%02x\n", b);
+            s->pronto = parola;
         } else if (b < 0x80) {
             s->pronto = std::string(PAROLE[(b - 0x40) % NPAROLE]) + "\n";
         } else {
@@ -113,7 +142,7 @@ void Controlla() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    ReimpostaStatoProcesso();
+    ReimpostaTranneListe();
     fdp = (data[0] & 2) ? 1 : 0;
     std::string inizio = (data[0] & 1) ? "xboard\n" : "";
     if (!(data[0] & 4)) inizio += "force\n";
@@ -122,8 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::FILE* in = fopencookie(&s, "r", funzioni);
     std::FILE* out = std::fopen("/dev/null", "w");
     ControlloDopoPasso = Controlla;
+    ParolaDaMosseLegali = ParolaMossaK;
     MainConsole(1, in, out, out, "/dev/null");
     ControlloDopoPasso = nullptr;
+    ParolaDaMosseLegali = nullptr;
     std::fclose(in);
     std::fclose(out);
     if (fp != nullptr) {

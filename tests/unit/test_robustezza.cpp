@@ -1,7 +1,66 @@
-// Loose ends of a library used by other front ends: a pick among no moves.
+// Loose ends of a library used by other front ends: a pick among no moves,
+// the interrupt handling a session leaves behind.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+
+#include "mainconsole.h"
 #include "utility.h"
+#include "varesterne.h"
+
+namespace {
+
+volatile std::sig_atomic_t interruzioni = 0;
+void ContaInterruzione(int) { interruzioni = interruzioni + 1; }
+
+// The handler in place now, read without changing it.
+void (*GestoreAttuale())(int) {
+    const auto h = std::signal(SIGINT, SIG_IGN);
+    std::signal(SIGINT, h);
+    return h;
+}
+
+// Seen by the loop before each pass: whether the interrupt signal was ignored at some pass.
+bool ignorataDurante = false;
+void OsservaGestore() { ignorataDurante = ignorataDurante || GestoreAttuale() == SIG_IGN; }
+
+}  // namespace
+
+TEST(MainConsole, PutsBackTheInterruptHandlingItFound) {
+    struct Caso {
+        const char* comandi;
+        bool ignoraDurante;  // "xboard" ignores the interrupt signal while the loop runs
+    };
+    const Caso casi[] = {
+        {"xboard\nquit\n", true},   // quit
+        {"xboard\nnew\n", true},    // end of input
+        {"xboard\nxboard\nquit\n", true},
+        {"help\nquit\n", false},
+        {"", false},
+    };
+    for (const Caso& c : casi) {
+        ReimpostaStatoProcesso();
+        ASSERT_NE(std::signal(SIGINT, ContaInterruzione), SIG_ERR);
+        std::FILE* in = std::tmpfile();
+        std::fputs(c.comandi, in);
+        std::rewind(in);
+        std::FILE* out = std::tmpfile();
+        ignorataDurante = false;
+        ControlloDopoPasso = OsservaGestore;
+        EXPECT_EQ(MainConsole(1, in, out, out, "/dev/null"), 0);
+        ControlloDopoPasso = nullptr;
+        EXPECT_EQ(ignorataDurante, c.ignoraDurante) << c.comandi;
+        EXPECT_EQ(GestoreAttuale(), &ContaInterruzione) << c.comandi;
+        interruzioni = 0;
+        std::raise(SIGINT);
+        EXPECT_EQ(interruzioni, 1) << c.comandi;
+        std::fclose(in);
+        std::fclose(out);
+    }
+    std::signal(SIGINT, SIG_DFL);
+    ReimpostaStatoProcesso();
+}
 
 TEST(RetRandom, PicksFromOneToMax) {
     EXPECT_EQ(RetRandom(1), 1);

@@ -1,54 +1,8 @@
-// Move text and the trace file routines.
+// The trace file routines.
 #include "filedebug.h"
 
 #include "interfacciamento.h"
 #include "storiaparita.h"
-
-char strMossa[10];
-const char* StrEstM = "";
-
-const char* DaEstAStrEst(int EstMossa) {
-    switch (EstMossa) {
-        case ESTARRCORTO: StrEstM = "o-o"; break;
-        case ESTARRLUNGO: StrEstM = "o-o-o"; break;
-        case ESTENPASS: StrEstM = "EP"; break;
-        case ESTPROMDONNA: StrEstM = "D "; break;
-        case ESTPROMCAV: StrEstM = "C "; break;
-        default: StrEstM = ""; break;
-    }
-    return StrEstM;
-}
-
-const char* DaMossaAStringa(structMossa Mossa, int Mode) {
-    const char colPart = DaNumColCACodVb(Mossa.CasPart & 7);
-    const char travPart = DaNumRigaCACodVb(Mossa.CasPart >> 3);
-    const char colDest = DaNumColCACodVb(Mossa.CasDest & 7);
-    const char travDest = DaNumRigaCACodVb(Mossa.CasDest >> 3);
-    // The record holds no colour: the letter takes the case of the side being searched.
-    const char codPC = DaPezzoColoreACodPVB((Turno << 3) | Mossa.CodPMosso);
-    char codPProm = '\0';
-    if (Mossa.EstMossa == ESTPROMDONNA) codPProm = 'q';
-    else if (Mossa.EstMossa == ESTPROMCAV) codPProm = 'n';
-
-    if (Mode == MODECODCOORD) {
-        strMossa[0] = codPC;
-        strMossa[1] = colPart;
-        strMossa[2] = travPart;
-        strMossa[3] = colDest;
-        strMossa[4] = travDest;
-        strMossa[5] = '\0';
-    } else {
-        strMossa[0] = colPart;
-        strMossa[1] = travPart;
-        strMossa[2] = colDest;
-        strMossa[3] = travDest;
-        strMossa[4] = codPProm;
-        strMossa[5] = '\0';
-    }
-    return strMossa;
-}
-
-const char* DaMossaDaEseguireAStringa() { return DaMossaAStringa(Mosse[1][Z[1]], MODECOORD); }
 
 void FileDebugElencoMosse(int ply) {
     if (fp == nullptr) return;

@@ -1,17 +1,8 @@
-// Move text and the trace file routines.
+// The trace file routines.
 #pragma once
 
+#include "interfacciamento.h"  // the move text they print
 #include "varesterne.h"
-
-constexpr int MODECODCOORD = 1;
-constexpr int MODECOORD = 2;
-
-extern char strMossa[10];
-extern const char* StrEstM;
-
-const char* DaEstAStrEst(int EstMossa);
-const char* DaMossaAStringa(structMossa Mossa, int Mode);
-const char* DaMossaDaEseguireAStringa();
 
 // Trace lines go to the trace file only while it is open; most only with the switch on.
 inline bool TracciaAttiva() { return fdp != 0 && fp != nullptr; }

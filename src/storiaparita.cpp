@@ -33,17 +33,17 @@ void StoriaAggiungiMossa(structMossa Mossa, int InfoArrocco, int level) {
 }
 
 void StoriaCalcolaCapitalelev1() {
-    // A king counts 1 here, through the same capture values as the search, read at ply 1.
-    const FncPezzo fStoValPz[NUMEROPEZZI + 1] = {ValoreDonna, ValorePedone, ValoreAlfiere,
-                                                 ValoreTorre, ValoreCavallo, ValoreRe,
-                                                 ValoreVuoto};
+    // The search's capture values at ply 1 (a king counts 1). They take their
+    // ply from lev, which is put back afterwards.
+    const int levPrima = lev;
     lev = 1;
-    int& nero = ArrStoriaCapitaleNero[ContMossePartita];
-    int& bianco = ArrStoriaCapitaleBia[ContMossePartita];
-    nero = 0;
-    bianco = 0;
-    for (int i = 0; i <= UBPezziNeri; i++) nero += fStoValPz[ArrPezziNeri[i] & 7]();
-    for (int i = 0; i <= UBPezziBia; i++) bianco += fStoValPz[ArrPezziBia[i] & 7]();
+    int nero = 0;
+    int bianco = 0;
+    for (int i = 0; i <= UBPezziNeri; i++) nero += fValPz[ArrPezziNeri[i] & 7]();
+    for (int i = 0; i <= UBPezziBia; i++) bianco += fValPz[ArrPezziBia[i] & 7]();
+    lev = levPrima;
+    ArrStoriaCapitaleNero[ContMossePartita] = nero;
+    ArrStoriaCapitaleBia[ContMossePartita] = bianco;
 }
 
 int FncStoriaCapitaleTotale() {

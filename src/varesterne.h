@@ -99,6 +99,7 @@ struct structMossa {
     int CodPCatt;
     int EstMossa;
     int ValoreNodo;
+    bool operator==(const structMossa&) const = default;
 };
 
 // ---------------------------------------------------------------------------
@@ -126,6 +127,7 @@ struct StatoPosizione {
     int UBNeri = -1;
     int Turno = 0;         // side to move at ply lev of the search
     int TurnoPartita = 0;  // side to move in the game
+    bool operator==(const StatoPosizione&) const = default;
 };
 
 // The ply stack: per ply the move list, the move being tried, the castling word.
@@ -137,6 +139,7 @@ struct StatoPly {
     int lev = 0;    // current ply
     int levm1 = 0;  // lev - 1
     int level = 0;  // depth of the search
+    bool operator==(const StatoPly&) const = default;
 };
 
 // The search's values per ply and its results.
@@ -148,6 +151,7 @@ struct StatoRicerca {
     structMossa* p_Mossa = nullptr;  // the program's last move, in Mosse[1]
     int ValoreUltimaMossaTevra = 0;
     unsigned long long ContaMosse = 0;  // moves made by searches (benchmarks)
+    bool operator==(const StatoRicerca&) const = default;
 };
 
 // Material values by ply (Part of the evaluation, built for each search depth).
@@ -160,6 +164,7 @@ struct ValoriPerPly {
     int PedPromD[MAXLEV]{};
     int PedPromC[MAXLEV]{};
     int Matto[MAXLEV]{};
+    bool operator==(const ValoriPerPly&) const = default;
 };
 
 // The settings of the game and the command loop.
@@ -168,6 +173,7 @@ struct StatoGioco {
     int ForceMode = FALSE;
     int MaxLevel = 6;
     int faseGioco = FSAPERTURA;
+    bool operator==(const StatoGioco&) const = default;
 };
 
 // The game record: one entry per half-move, entry 0 the start. It grows with
@@ -180,6 +186,7 @@ struct StoriaPartita {
     std::vector<int> Livello = std::vector<int>(1);
     std::vector<int> CapitaleBia = std::vector<int>(1);
     std::vector<int> CapitaleNero = std::vector<int>(1);
+    bool operator==(const StoriaPartita&) const = default;
 };
 
 struct StatoMotore {
@@ -189,6 +196,7 @@ struct StatoMotore {
     ValoriPerPly Valori;
     StatoGioco Gioco;
     StoriaPartita Storia;
+    bool operator==(const StatoMotore&) const = default;
 };
 
 inline StatoMotore Motore;

@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
                        std::to_string(PERFTMAXPROFONDITA) + ")");
 
     ReimpostaStatoProcesso();
-    if (!CaricaPosizioneFEN(fen)) return Rifiuta("unreadable FEN: " + fen);
+    std::string errore;
+    if (!CaricaPosizioneFEN(fen, &errore)) return Rifiuta(errore + ": " + fen);
 
     const auto inizio = std::chrono::steady_clock::now();
     unsigned long long nodi = 0;

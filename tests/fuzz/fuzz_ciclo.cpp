@@ -122,8 +122,9 @@ ssize_t Leggi(void* cookie, char* buf, size_t size) {
 
 void Controlla() {
     std::string errore;
-    // Kings are never captured in play: both stay on the board.
-    if (!VerificaInvarianti(&errore) || !VerificaRe(&errore)) {
+    // Kings are never captured in play: both stay on the board. The castling
+    // word of the game keeps no right whose king or rook has left home.
+    if (!VerificaInvarianti(StoriaStausArrocco(), &errore) || !VerificaRe(&errore)) {
         std::fprintf(stderr, "invariant broken: %s\n", errore.c_str());
         std::abort();
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <random>
 
+#include "ricerca.h"
 #include "test_movegen_aiuti.h"
 
 using namespace movegen_test;
@@ -54,9 +55,10 @@ TEST_F(MakeUnmake, PawnDoubleStepFromTheStart) {
     ArrInfoArrocco[1] = 5;
     ArrInfoArrocco[2] = 99;
     EseguiMossaBianco();
-    EXPECT_EQ(ArrPezziBia[4], 577);
-    EXPECT_EQ(Sc_P_C_CodP[e4], 65);
-    EXPECT_EQ(Sc_P_C_CodP[e2], 262);
+    const int indice = prima.celle[e2] >> 4;
+    EXPECT_EQ(ArrPezziBia[indice], (e4 << 4) | PZPEDONE);
+    EXPECT_EQ(Sc_P_C_CodP[e4], (indice << 4) | PEDONEBIANCO);
+    EXPECT_EQ(Sc_P_C_CodP[e2], CASVUOTO);
     EXPECT_EQ(ArrInfoArrocco[2], 5);
     EXPECT_TRUE(Invarianti());
     TornaIndietroBianco();
@@ -68,7 +70,6 @@ struct CasoArrocco {
     const char* fen;
     const char* mossa;
     int reDa, reA, torreDa, torreA;
-    int voceFatta, voceDisfatta;
     int arroccoDopo;
 };
 
@@ -76,10 +77,10 @@ TEST_F(MakeUnmake, CastlingMovesTheRookWithFixedEntries) {
     const char* tutti = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
     const char* tuttiNero = "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1";
     const CasoArrocco casi[] = {
-        {tutti, "e1g1", e1, g1, h1, f1, 979, 1011, 3},
-        {tutti, "e1c1", e1, c1, a1, d1, 947, 899, 3},
-        {tuttiNero, "e8g8", e8, g8, h8, f8, 83, 115, 12},
-        {tuttiNero, "e8c8", e8, c8, a8, d8, 51, 3, 12},
+        {tutti, "e1g1", e1, g1, h1, f1, 3},
+        {tutti, "e1c1", e1, c1, a1, d1, 3},
+        {tuttiNero, "e8g8", e8, g8, h8, f8, 12},
+        {tuttiNero, "e8c8", e8, c8, a8, d8, 12},
     };
     for (const CasoArrocco& c : casi) {
         SCOPED_TRACE(c.mossa);
@@ -92,13 +93,13 @@ TEST_F(MakeUnmake, CastlingMovesTheRookWithFixedEntries) {
         Fai();
         EXPECT_EQ(Sc_P_C_CodP[c.reA], (indiceRe << 4) | coloreBit | PZRE);
         EXPECT_EQ(Sc_P_C_CodP[c.torreA], (indiceTorre << 4) | coloreBit | PZTORRE);
-        EXPECT_EQ(lista[indiceTorre], c.voceFatta);
+        EXPECT_EQ(lista[indiceTorre], (c.torreA << 4) | PZTORRE);
         EXPECT_EQ(Sc_P_C_CodP[c.reDa], CASVUOTO);
         EXPECT_EQ(Sc_P_C_CodP[c.torreDa], CASVUOTO);
         EXPECT_EQ(ArrInfoArrocco[2], c.arroccoDopo);
         EXPECT_TRUE(Invarianti());
         Disfai();
-        EXPECT_EQ(lista[indiceTorre], c.voceDisfatta);
+        EXPECT_EQ(lista[indiceTorre], (c.torreDa << 4) | PZTORRE);
         EsattamenteCome(prima);
     }
 }
@@ -266,14 +267,15 @@ TEST_F(MakeUnmake, CastlingWordGainsTheBitsAMoveDestroys) {
     }
 }
 
-// What the search's piece ordering does: a chosen entry moves to index 0.
-void PortaInTesta(int* lista, int ub, int indice) {
-    if (indice <= 0 || indice > ub) return;
-    const int primo = lista[0];
-    Sc_P_C_CodP[lista[indice] >> 4] &= ~0xF0;
-    Sc_P_C_CodP[primo >> 4] = (Sc_P_C_CodP[primo >> 4] & ~0xF0) | (indice << 4);
-    lista[0] = lista[indice];
-    lista[indice] = primo;
+// The search's piece ordering: the piece at `indice` of the side's list goes
+// to the front, which reshuffles board and lists between moves.
+void PortaInTesta(int colore, int indice) {
+    const int* lista = colore == BIANCO ? ArrPezziBia : ArrPezziNeri;
+    const int ub = colore == BIANCO ? UBPezziBia : UBPezziNeri;
+    if (indice > ub) return;
+    lev = 1;
+    ArrOrdPezzCasPart[1] = lista[indice] >> 4;
+    colore == BIANCO ? OrdinaBianchi() : OrdinaNeri();
 }
 
 TEST_F(MakeUnmake, RandomGamesKeepBoardAndListsInStep) {
@@ -292,18 +294,18 @@ TEST_F(MakeUnmake, RandomGamesKeepBoardAndListsInStep) {
     while (semimosse < 4000) {
         ASSERT_TRUE(CaricaPosizioneFEN(partenze[partita++ % std::size(partenze)]));
         for (int p = 0; p < 120; p++) {
-            if (caso() % 4 == 0) PortaInTesta(ArrPezziBia, UBPezziBia, caso() % 16);
-            if (caso() % 4 == 0) PortaInTesta(ArrPezziNeri, UBPezziNeri, caso() % 16);
+            if (caso() % 4 == 0) PortaInTesta(BIANCO, caso() % 16);
+            if (caso() % 4 == 0) PortaInTesta(NERO, caso() % 16);
             ASSERT_EQ(GeneraAlLivello(1), FALSE);
             const Istantanea prima = Fotografa();
             std::vector<int> legali;
             for (int i = 1; i <= NrMosse[1]; i++) {
-                Esegui(1, i);
-                ASSERT_TRUE(VerificaInvarianti(&errore))
+                EseguiAlLivello(1, i);
+                ASSERT_TRUE(VerificaInvarianti(ArrInfoArrocco[2], &errore))
                     << errore << " after " << DaMossaACoordinate(Mosse[1][i]);
                 if (GeneraAlLivello(2) == FALSE) legali.push_back(i);
-                Annulla(1);
-                ASSERT_TRUE(VerificaInvarianti(&errore))
+                AnnullaAlLivello(1);
+                ASSERT_TRUE(VerificaInvarianti(ArrInfoArrocco[1], &errore))
                     << errore << " after taking back " << DaMossaACoordinate(Mosse[1][i]);
                 ASSERT_EQ(Fotografa(), prima) << DaMossaACoordinate(Mosse[1][i]);
             }
@@ -317,15 +319,15 @@ TEST_F(MakeUnmake, RandomGamesKeepBoardAndListsInStep) {
             }
             const std::vector<int>& tra = !speciali.empty() && caso() % 2 ? speciali : legali;
             const int scelta = tra[caso() % tra.size()];
-            Esegui(1, scelta);
+            EseguiAlLivello(1, scelta);
             // Every reply of the chosen move, made and taken back one ply deeper.
             ASSERT_EQ(GeneraAlLivello(2), FALSE);
             const Istantanea dopo = Fotografa();
             for (int j = 1; j <= NrMosse[2]; j++) {
-                Esegui(2, j);
-                ASSERT_TRUE(VerificaInvarianti(&errore))
+                EseguiAlLivello(2, j);
+                ASSERT_TRUE(VerificaInvarianti(ArrInfoArrocco[3], &errore))
                     << errore << " after " << DaMossaACoordinate(Mosse[2][j]);
-                Annulla(2);
+                AnnullaAlLivello(2);
                 ASSERT_EQ(Fotografa(), dopo) << DaMossaACoordinate(Mosse[2][j]);
             }
             // The move stays played: it is the parent of the next root, as in a game.

@@ -1,5 +1,6 @@
 // Move generation: order of the list, slot 1, values, the legality refusals,
 // and the attack tests.
+#include <cstdlib>
 #include <set>
 
 #include "test_movegen_aiuti.h"
@@ -10,9 +11,10 @@ namespace {
 
 class MoveGen : public PosizioneTest {
 protected:
-    // Loads the position with a parent move worth `valorePadre` to its mover.
+    // Loads the position with a parent move worth `valorePadre` to its mover;
+    // a king may be capturable, as in the positions the search reaches.
     static void Carica(const std::string& fen, int valorePadre = 0) {
-        ASSERT_TRUE(CaricaPosizioneFEN(fen)) << fen;
+        ASSERT_TRUE(CaricaPosizioneProva(fen)) << fen;
         Mosse[0][0].ValoreNodo = valorePadre;
     }
 
@@ -142,7 +144,7 @@ TEST_F(MoveGen, CaptureDeeperInTheTreeUsesTheValuesOfItsPly) {
     ASSERT_EQ(GeneraAlLivello(1), FALSE);
     const int i = TrovaMossa(1, "e3e4");
     ASSERT_NE(i, 0);
-    Esegui(1, i);
+    EseguiAlLivello(1, i);
     ASSERT_EQ(GeneraAlLivello(2), FALSE);
     const int j = TrovaMossa(2, "d5e4");
     ASSERT_NE(j, 0);
@@ -227,7 +229,7 @@ TEST_F(MoveGen, RepliesRefuseACastlingFromOrThroughAnAttackedSquare) {
         ASSERT_EQ(GeneraAlLivello(1), FALSE);
         const int i = TrovaMossa(1, c.mossa);
         ASSERT_NE(i, 0);
-        Esegui(1, i);
+        EseguiAlLivello(1, i);
         EXPECT_EQ(GeneraAlLivello(2), c.risposte);
     }
 }
@@ -238,37 +240,54 @@ TEST_F(MoveGen, EnPassantOnlyRightAfterTheDoubleStep) {
     ASSERT_EQ(GeneraAlLivello(1), FALSE);
     const int doppio = TrovaMossa(1, "d7d5");
     ASSERT_NE(doppio, 0);
-    Esegui(1, doppio);
+    EseguiAlLivello(1, doppio);
     ASSERT_EQ(GeneraAlLivello(2), FALSE);
     EXPECT_NE(TrovaMossa(2, "e5d6"), 0);
-    Esegui(2, TrovaMossa(2, "e1d1"));
+    EseguiAlLivello(2, TrovaMossa(2, "e1d1"));
     ASSERT_EQ(GeneraAlLivello(3), FALSE);
-    Esegui(3, TrovaMossa(3, "e8e7"));
+    EseguiAlLivello(3, TrovaMossa(3, "e8e7"));
     ASSERT_EQ(GeneraAlLivello(4), FALSE);
     EXPECT_EQ(TrovaMossa(4, "e5d6"), 0);
     // A single step gives nothing either.
     Carica("4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1");
     ASSERT_EQ(GeneraAlLivello(1), FALSE);
-    Esegui(1, TrovaMossa(1, "d7d6"));
+    EseguiAlLivello(1, TrovaMossa(1, "d7d6"));
     ASSERT_EQ(GeneraAlLivello(2), FALSE);
     EXPECT_NE(TrovaMossa(2, "e5d6"), 0);  // now a plain capture
     EXPECT_EQ(Mosse[2][TrovaMossa(2, "e5d6")].EstMossa, 0);
 }
 
+// Each mask has bit d exactly when step d from the square lands on the board
+// without wrapping round an edge: told here from the files of the two squares.
 TEST_F(MoveGen, DirectionMasksKeepEveryStepOnTheBoard) {
-    EXPECT_EQ(DirezioniPossibili_Re[a8], 56);
+    const struct {
+        const char* nome;
+        const int* delta;
+        const int* maschere;
+        int nDirezioni;
+        int maxColonne;  // the most files one step crosses
+    } pezzi[] = {
+        {"knight", DeltaCasa_Cavallo, DirezioniPossibili_Cavallo, 8, 2},
+        {"bishop", DeltaCasa_Alfiere, DirezioniPossibili_Alfiere, 4, 1},
+        {"rook", DeltaCasa_Torre, DirezioniPossibili_Torre, 4, 1},
+        {"queen", DeltaCasa_Donna, DirezioniPossibili_Donna, 8, 1},
+        {"king", DeltaCasa_Re, DirezioniPossibili_Re, 8, 1},
+    };
+    for (const auto& p : pezzi) {
+        for (int s = 0; s < NUMEROCASE; s++) {
+            for (int d = 0; d < p.nDirezioni; d++) {
+                const int t = s + p.delta[d];
+                const bool sulla = t >= 0 && t < NUMEROCASE && std::abs((t & 7) - (s & 7)) <= p.maxColonne;
+                EXPECT_EQ((p.maschere[s] >> d) & 1, sulla ? 1 : 0) << p.nome << " " << s << " " << d;
+            }
+            EXPECT_EQ(p.maschere[s] >> p.nDirezioni, 0) << p.nome << " " << s;
+        }
+    }
+    // Corners and centre as the tables print them.
     EXPECT_EQ(DirezioniPossibili_Donna[a8], 56);
     EXPECT_EQ(DirezioniPossibili_Cavallo[a8], 48);
     EXPECT_EQ(DirezioniPossibili_Torre[h1], 9);
     EXPECT_EQ(DirezioniPossibili_Cavallo[d4], 255);
-    for (int s = 0; s < NUMEROCASE; s++) {
-        EXPECT_EQ(DirezioniPossibili_Re[s], DirezioniPossibili_Donna[s]) << s;
-        const int riga = s >> 3;
-        const int colonna = s & 7;
-        if (riga > 0 && riga < 7 && colonna > 0 && colonna < 7) {
-            EXPECT_EQ(DirezioniPossibili_Alfiere[s], 15) << s;
-        }
-    }
 }
 
 struct CasoScacco {
@@ -304,7 +323,7 @@ TEST(Attack, TellsWhetherAKingIsAttacked) {
     for (const CasoScacco& c : casi) {
         SCOPED_TRACE(c.fen);
         ReimpostaStatoProcesso();
-        ASSERT_TRUE(CaricaPosizioneFEN(c.fen));
+        ASSERT_TRUE(CaricaPosizioneProva(c.fen));
         const Istantanea prima = Fotografa();
         EXPECT_EQ(ScaccoBianchi(), c.bianchi);
         EXPECT_EQ(ScaccoNeri(), c.neri);

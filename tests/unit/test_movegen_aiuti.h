@@ -1,4 +1,6 @@
-// Helpers shared by the move generation, make/unmake and perft tests.
+// Test fixtures shared by the move generation, make/unmake and perft tests;
+// the ply stack is driven with the tools library's GeneraAlLivello,
+// EseguiAlLivello and AnnullaAlLivello.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,14 +25,8 @@ protected:
     void SetUp() override { ReimpostaStatoProcesso(); }
 };
 
-inline int Casa(const char* nome) { return (nome[0] - 'a') + (8 - (nome[1] - '0')) * 8; }
+inline int Casa(const char* nome) { return DaCoordinateACasa(nome[0], nome[1]); }
 
-// Generates ply `ply` for the side in Turno; the parent is Mosse[ply-1][Z[ply-1]].
-inline int GeneraAlLivello(int ply) {
-    lev = ply;
-    levm1 = ply - 1;
-    return Turno == BIANCO ? GeneraPseudoBianchi() : GeneraPseudoNeri();
-}
 
 // Slot of the move with this coordinate text in Mosse[ply][1..NrMosse[ply]], 0 if none.
 inline int TrovaMossa(int ply, const std::string& testo) {
@@ -39,24 +35,7 @@ inline int TrovaMossa(int ply, const std::string& testo) {
     return 0;
 }
 
-// Makes move i of ply `ply` for the side in Turno, then passes the turn.
-inline void Esegui(int ply, int i) {
-    lev = ply;
-    levm1 = ply - 1;
-    Z[ply] = i;
-    if (Turno == BIANCO) EseguiMossaBianco();
-    else EseguiMossaNero();
-    Turno ^= 1;
-}
 
-// Takes back the move made at ply `ply`.
-inline void Annulla(int ply) {
-    Turno ^= 1;
-    lev = ply;
-    levm1 = ply - 1;
-    if (Turno == BIANCO) TornaIndietroBianco();
-    else TornaIndietroNero();
-}
 
 // Which piece stands where, whatever the order of the lists.
 struct Istantanea {

@@ -1,8 +1,10 @@
 // Perft against counts from an independent move generator (queen and knight
 // promotions only, as this program knows), the divide split, and the FEN loader.
 #include <cstring>
+#include <memory>
 #include <map>
 
+#include "partita.h"
 #include "storiaparita.h"
 #include "test_movegen_aiuti.h"
 
@@ -106,7 +108,7 @@ TEST_F(PerftTool, PerftDivideSplitsByLegalRootMove) {
 }
 
 TEST_F(PerftTool, PerftOfAPositionWhereAKingCanBeTakenIsZero) {
-    ASSERT_TRUE(CaricaPosizioneFEN("4k3/8/8/8/8/8/8/4R1K1 w - - 0 1"));
+    ASSERT_TRUE(CaricaPosizioneProva("4k3/8/8/8/8/8/8/4R1K1 w - - 0 1"));
     EXPECT_EQ(Perft(1), 0u);
     EXPECT_TRUE(PerftDivisa(1).empty());
 }
@@ -114,32 +116,24 @@ TEST_F(PerftTool, PerftOfAPositionWhereAKingCanBeTakenIsZero) {
 class FenLoad : public PosizioneTest {};
 
 TEST_F(FenLoad, StartPositionIsBuiltLikeANewGame) {
+    InizializzaNuovaPartita();
+    const StatoPosizione nuova = Motore.Posizione;
+    ArrTempoMossa[0] = 0;
+    const StoriaPartita storiaNuova = Motore.Storia;
+    ReimpostaStatoProcesso();
+    Turno = NERO;
     ASSERT_TRUE(CaricaPosizioneFEN(FENINIZIALE));
-    EXPECT_EQ(Sc_P_C_CodP[a8], 11);
-    EXPECT_EQ(Sc_P_C_CodP[e8], 77);
-    EXPECT_EQ(Sc_P_C_CodP[a7], 137);
-    EXPECT_EQ(Sc_P_C_CodP[e4], 262);
-    EXPECT_EQ(Sc_P_C_CodP[a2], 1);
-    EXPECT_EQ(Sc_P_C_CodP[e1], 197);
-    EXPECT_EQ(Sc_P_C_CodP[h1], 243);
-    EXPECT_EQ(ArrPezziBia[0], 769);
-    EXPECT_EQ(ArrPezziBia[12], 965);
-    EXPECT_EQ(ArrPezziNeri[4], 69);
-    EXPECT_EQ(ArrPezziNeri[8], 129);
-    EXPECT_EQ(UBPezziBia, 15);
-    EXPECT_EQ(UBPezziNeri, 15);
-    EXPECT_EQ(TurnoPartita, BIANCO);
+    // The same board, lists and record as a new game, and Turno set.
     EXPECT_EQ(Turno, BIANCO);
+    EXPECT_TRUE(Motore.Posizione == nuova);
+    ArrTempoMossa[0] = 0;
+    EXPECT_TRUE(Motore.Storia == storiaNuova);
     EXPECT_EQ(ColoreProgramma, VUOTO);
     EXPECT_EQ(ArrInfoArrocco[1], 0);
-    EXPECT_EQ(StoriaStausArrocco(), 0);
-    EXPECT_EQ(StoriaNrMosse(), 0);
-    EXPECT_EQ(FncStoriaCapitaleTotale(), 2 * (8192 + 2 * 4096 + 4 * 2432 + 8 * 1024 + 1));
     EXPECT_EQ(lev, 1);
     EXPECT_EQ(levm1, 0);
     EXPECT_EQ(Z[0], 0);
-    const structMossa nulla{};
-    EXPECT_EQ(std::memcmp(&Mosse[0][0], &nulla, sizeof nulla), 0);
+    EXPECT_EQ(Mosse[0][0], structMossa{});
 }
 
 TEST_F(FenLoad, CastlingFieldGivesTheLostRights) {
@@ -180,34 +174,83 @@ TEST_F(FenLoad, EnPassantSquareBecomesTheParentDoubleStep) {
     }
 }
 
-TEST_F(FenLoad, MalformedStringLeavesThePositionAlone) {
-    ASSERT_TRUE(CaricaPosizioneFEN(KIWIPETE));
-    const Istantanea prima = Fotografa();
-    const char* malformate[] = {
-        "",
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1",            // seven ranks
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/8 w KQkq - 0 1",  // nine
-        "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-        "rnbqkbnr/ppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",     // short rank
-        "rnbqkbnr/ppppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",   // long rank
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1",
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1",
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkqK - 0 1",
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkx - 0 1",
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e9 0 1",
-        "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e3 0 1",  // wrong side for e3
-        "4k3/8/8/4P3/8/8/8/4K3 w - d6 0 1",                              // no pawn on d5
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - x 1",
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 7",
-        "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",                                // pawn on the last rank
-        "4k3/8/8/8/8/8/8/p3K3 b - - 0 1",
-        "4k3/8/8/8/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/4K3 w - - 0 1",            // 25 white pieces
+TEST_F(FenLoad, RefusalSaysWhyAndLeavesTheGameAlone) {
+    const struct {
+        const char* fen;
+        const char* perche;  // part of the reason given
+    } rifiutate[] = {
+        {"", "unreadable FEN"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1", "unreadable FEN"},            // seven ranks
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/8 w KQkq - 0 1", "unreadable FEN"},  // nine
+        {"rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "unreadable FEN"},
+        {"rnbqkbnr/ppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "unreadable FEN"},     // short rank
+        {"rnbqkbnr/ppppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "unreadable FEN"},   // long rank
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1", "piece letter 'X'"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1", "side to move x"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkqK - 0 1", "castling field"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkx - 0 1", "castling field"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e9 0 1", "unreadable FEN"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - x 1", "move counter"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 7", "unreadable FEN"},
+        // Readable, but no double step explains the en-passant square.
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e3 0 1", "follows no double step"},
+        {"4k3/8/8/4P3/8/8/8/4K3 w - d6 0 1", "follows no double step"},     // no pawn on d5
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d5 0 1", "follows no double step"},    // wrong rank
+        {"4k3/3p4/8/3pP3/8/8/8/4K3 w - d6 0 1", "follows no double step"},  // d7 not left
+        // Positions the program cannot play.
+        {"P3k3/8/8/8/8/8/8/4K3 w - - 0 1", "pawn on the first or last rank"},
+        {"4k3/8/8/8/8/8/8/p3K3 b - - 0 1", "pawn on the first or last rank"},
+        {"4k3/8/8/8/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/4K3 w - - 0 1", "white has 25 pieces"},
+        {"4k3/8/8/8/8/8/8/8 w - - 0 1", "white has 0 kings"},
+        {"4k3/8/8/8/8/8/8/3KK3 w - - 0 1", "white has 2 kings"},
+        {"8/8/8/8/8/8/8/4K3 b - - 0 1", "black has 0 kings"},
+        {"4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "side not to move is in check"},
+        {"4k3/8/8/8/8/8/3p4/4K3 b - - 0 1", "side not to move is in check"},
+        {"4k3/8/8/8/8/8/8/4K3 b - - 0 1 extra", "unreadable FEN"},
     };
-    for (const char* fen : malformate) {
+    ASSERT_TRUE(CaricaPosizioneFEN(KIWIPETE));
+    ArrValMax[3] = 77;  // state no loader would leave, to see it kept
+    const auto prima = std::make_unique<StatoMotore>(Motore);
+    for (const auto& c : rifiutate) {
+        SCOPED_TRACE(c.fen);
+        std::string errore;
+        EXPECT_FALSE(CaricaPosizioneFEN(c.fen, &errore));
+        EXPECT_NE(errore.find(c.perche), std::string::npos) << errore;
+        EXPECT_TRUE(Motore == *prima);
+    }
+}
+
+TEST_F(FenLoad, CheckOnlyOfTheSideToMoveIsAccepted) {
+    for (const char* fen : {"4k3/8/8/8/8/8/8/4r1K1 w - - 0 1", "4k3/3P4/8/8/8/8/8/4K3 b - - 0 1"}) {
         SCOPED_TRACE(fen);
-        EXPECT_FALSE(CaricaPosizioneFEN(fen));
-        EXPECT_EQ(Fotografa(), prima);
-        EXPECT_EQ(ArrInfoArrocco[1], 0);
+        std::string errore;
+        EXPECT_TRUE(CaricaPosizioneFEN(fen, &errore)) << errore;
+        EXPECT_TRUE(Invarianti());
+    }
+}
+
+TEST_F(FenLoad, InvariantCheckKnowsWhereCastlingRightsNeedTheirPieces) {
+    ASSERT_TRUE(CaricaPosizioneFEN("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"));
+    EXPECT_TRUE(VerificaInvarianti(0));
+    // Each right in turn loses its rook, then the king goes: the word must say so.
+    const struct {
+        int casa;
+        int bitsNecessari;
+    } casi[] = {{h1, 1}, {a1, 2}, {h8, 4}, {a8, 8}, {e1, 3}, {e8, 12}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.casa);
+        ASSERT_TRUE(CaricaPosizioneFEN("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"));
+        // Move the piece to an empty square, lists kept true.
+        const int da = c.casa, a = da == e1 ? f2 : da == e8 ? f7 : da ^ 8;
+        const int cella = Sc_P_C_CodP[da];
+        int* lista = (cella & CASCOLORENERO) ? ArrPezziNeri : ArrPezziBia;
+        lista[cella >> 4] = (a << 4) | (cella & 7);
+        Sc_P_C_CodP[a] = cella;
+        Sc_P_C_CodP[da] = CASVUOTO;
+        std::string errore;
+        EXPECT_FALSE(VerificaInvarianti(0, &errore));
+        EXPECT_NE(errore.find("castling right"), std::string::npos) << errore;
+        EXPECT_TRUE(VerificaInvarianti(c.bitsNecessari));
     }
 }
 

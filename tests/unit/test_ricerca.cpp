@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -260,13 +261,24 @@ TEST_F(Ricerca, ProgramPlaysRecordsAndPassesTheTurn) {
 }
 
 TEST_F(Ricerca, FirstMoveOfTheGameIsALegalOpeningMoveAtDepthFive) {
+    ASSERT_TRUE(CaricaPosizioneFEN(FENINIZIALE));
+    std::set<std::string> legali;
+    for (const PerftRamo& r : PerftDivisa(1)) legali.insert(DaMossaACoordinate(r.Mossa));
+    ASSERT_EQ(legali.size(), 20u);
+
     InizializzaNuovaPartita();
     char testo[256] = "";
     ASSERT_EQ(GeneraEdEseguiMossaProgramma(testo), TRUE);
+    EXPECT_EQ(legali.count(testo), 1u) << testo;
     EXPECT_EQ(RetLivelloMosssa(1), 5);
     EXPECT_EQ(faseGioco, FSAPERTURA);
     EXPECT_EQ(TurnoPartita, NERO);
-    EXPECT_EQ(std::string(testo).size(), 4u);
+    // Played on the board: the origin is empty, a white piece stands on the target.
+    const int da = DaCoordinateACasa(testo[0], testo[1]);
+    const int a = DaCoordinateACasa(testo[2], testo[3]);
+    EXPECT_EQ(Sc_P_C_CodP[da], CASVUOTO);
+    EXPECT_EQ(Sc_P_C_CodP[a] & MASCHERACOLORE, CASCOLOREBIANCO);
+    EXPECT_EQ(DaMossaACoordinate(StoriaUltimaMossa()), testo);
 }
 
 }  // namespace

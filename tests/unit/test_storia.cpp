@@ -38,16 +38,17 @@ TEST_F(Storia, DopoUnaNuovaPartita) {
 }
 
 TEST_F(Storia, CatturaBiancaDiUnPedone) {
-    // Qd1xd7: the black pawn leaves its list as in a capture.
-    TogliPezzo(d7);
+    // Qd1xd7 made on the board (the d2 pawn is no obstacle to the make).
     const structMossa presa{d1, d7, PZDONNA, PZPEDONE, 0, 1017};
+    Turno = BIANCO;
+    FaiMossa(presa);
     lev = 7;
     ArrTempoMossa[0] = 0;  // so the new stamp cannot be a copy of it
     const unsigned int prima = static_cast<unsigned int>(std::time(nullptr));
     StoriaAggiungiMossa(presa, 5, 6);
     const unsigned int dopo = static_cast<unsigned int>(std::time(nullptr));
 
-    EXPECT_EQ(lev, 1);
+    EXPECT_EQ(lev, 7);  // values read at ply 1, the ply left alone
     EXPECT_EQ(StoriaNrMosse(), 1);
     EXPECT_TRUE(Uguali(StoriaUltimaMossa(), presa));
     EXPECT_TRUE(Uguali(*StoriaMossa(1), presa));

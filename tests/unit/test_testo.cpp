@@ -6,6 +6,7 @@
 
 #include "filedebug.h"
 #include "interfacciamento.h"
+#include "partita.h"
 
 namespace {
 
@@ -42,10 +43,19 @@ TEST_F(Testo, DaCoordinateACasa) {
         EXPECT_EQ(DaCoordinateACasa(c.colonna, c.riga), c.casa) << c.colonna << c.riga;
 }
 
+// Italian initials, white in lower case: the new game's board read letter by letter.
 TEST_F(Testo, LetteraDeiPezzi) {
-    const std::string lettere = "dpatcr..DPATCR..";
-    for (int pc = 0; pc < 16; pc++) EXPECT_EQ(DaPezzoColoreACodPVB(pc), lettere[pc]) << pc;
-    for (int pc : {CASVUOTO, 16, 255, -1, -8, 100000, INT_MIN, INT_MAX})
+    InizializzaNuovaPartita();
+    const char* righe[8] = {"TCADRACT", "PPPPPPPP", "........", "........",
+                            "........", "........", "pppppppp", "tcadract"};
+    for (int casa = 0; casa < NUMEROCASE; casa++) {
+        const int cella = Sc_P_C_CodP[casa];
+        EXPECT_EQ(DaPezzoColoreACodPVB(cella == CASVUOTO ? CASVUOTO : cella & 15),
+                  righe[casa >> 3][casa & 7])
+            << casa;
+    }
+    // The codes between the colours and anything out of range are no piece.
+    for (int pc : {6, 7, 14, 15, CASVUOTO, 16, 255, -1, -8, 100000, INT_MIN, INT_MAX})
         EXPECT_EQ(DaPezzoColoreACodPVB(pc), '.') << pc;
 }
 
@@ -59,9 +69,7 @@ TEST_F(Testo, TestoDelleEstensioni) {
                          {3, ""},              {8, ""},                {48, ""},
                          {-1, ""},             {INT_MAX, ""}};
     for (const Caso& c : casi) {
-        const char* r = DaEstAStrEst(c.est);
-        EXPECT_STREQ(r, c.testo) << c.est;
-        EXPECT_EQ(r, StrEstM) << c.est;
+        EXPECT_STREQ(DaEstAStrEst(c.est), c.testo) << c.est;
     }
 }
 
@@ -94,10 +102,12 @@ TEST_F(Testo, DaMossaAStringa) {
         {a8h1, NERO, MODECODCOORD, "Da8h1"},
     };
     for (const Caso& c : casi) {
+        EXPECT_STREQ(DaMossaAStringa(c.mossa, c.modo, c.turno), c.testo);
+        // Without a colour, the letter follows the side in Turno.
         Turno = c.turno;
-        const char* r = DaMossaAStringa(c.mossa, c.modo);
-        EXPECT_STREQ(r, c.testo);
-        EXPECT_EQ(r, strMossa);
+        EXPECT_STREQ(DaMossaAStringa(c.mossa, c.modo), c.testo);
+        // The coordinate text for front ends is the MODECOORD form.
+        if (c.modo == MODECOORD) EXPECT_EQ(DaMossaACoordinate(c.mossa), c.testo);
     }
     EXPECT_STREQ(DaEstAStrEst(arrocco.EstMossa), "o-o");
 }

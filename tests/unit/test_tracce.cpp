@@ -67,22 +67,24 @@ TEST_F(Tracce, ScacchieraIniziale) {
 }
 
 TEST_F(Tracce, ScacchieraDopoUnaCattura) {
-    Disponi({{REBIANCO, e1}, {CAVALLOBIANCO, 36}, {RENERO, e8}, {PEDONENERO, 27}});
-    TogliPezzo(e1);  // the last white entry, taken out of its own slot
+    // Nc3xd5: the pawn was the last black entry, taken out of its own slot.
+    Disponi({{REBIANCO, e1}, {CAVALLOBIANCO, c3}, {RENERO, e8}, {PEDONENERO, d5}});
+    Turno = BIANCO;
+    FaiMossa({c3, d5, PZCAVALLO, PZPEDONE, 0, 0});
     EXPECT_EQ(Traccia(VisualizzaScacchiera),
               "\n8  . . . . R . . .\t\t8  . . . . 0 . . ."
               "\n7  . . . . . . . .\t\t7  . . . . . . . ."
               "\n6  . . . . . . . .\t\t6  . . . . . . . ."
-              "\n5  . . . P . . . .\t\t5  . . . 1 . . . ."
-              "\n4  . . . . c . . .\t\t4  . . . . 0 . . ."
+              "\n5  . . . c . . . .\t\t5  . . . 0 . . . ."
+              "\n4  . . . . . . . .\t\t4  . . . . . . . ."
               "\n3  . . . . . . . .\t\t3  . . . . . . . ."
               "\n2  . . . . . . . .\t\t2  . . . . . . . ."
-              "\n1  . . . . . . . .\t\t1  . . . . . . . ."
+              "\n1  . . . . r . . .\t\t1  . . . . 1 . . ."
               "\n\n   a b c d e f g h\t\t   a b c d e f g h\n"
-              "UBPezziBia = 0\t  ArrPezziBia[i]  Casa  Pezzo  \n"
-              "[0] 36 c\t\n"
-              "UBPezziNeri = 1\t  ArrPezziNeri[i]  Casa  Pezzo   \n"
-              "[0] 4 r\t[1] 27 p\t\n");
+              "UBPezziBia = 1\t  ArrPezziBia[i]  Casa  Pezzo  \n"
+              "[0] 27 c\t[1] 60 r\t\n"
+              "UBPezziNeri = 0\t  ArrPezziNeri[i]  Casa  Pezzo   \n"
+              "[0] 4 r\t\n");
 }
 
 TEST_F(Tracce, ElencoMosseVuoto) {
@@ -113,8 +115,9 @@ TEST_F(Tracce, ElencoMosseConEstensioni) {
               "\n NrMosseLegali[lev=3]= 1    o-oRe1g1 20   \n\n");
 }
 
-// 1.e4 e5 2.Nf3 Nc6 3.Bc4 Nf6 4.O-O d5 5.exd5, recorded with fixed move times. The
-// moves are not made on the board: only the captured pawn leaves its list.
+// 1.e4 e5 2.Nf3 Nc6 3.Bc4 Nf6 4.O-O d5 5.exd5, played as the program plays a
+// root move (made, recorded, turn passed), with chosen values, depths and,
+// afterwards, move times.
 void RegistraPartita() {
     InizializzaNuovaPartita();
     struct Voce {
@@ -133,8 +136,12 @@ void RegistraPartita() {
         {{36, 27, PZPEDONE, PZPEDONE, 0, 1024}, 3, 7},
     };
     for (const Voce& v : voci) {
-        if (v.mossa.CodPCatt != PZVUOTO) TogliPezzo(d7);
-        StoriaAggiungiMossa(v.mossa, v.arrocco, v.livello);
+        Mosse[1][1] = v.mossa;
+        NrMosse[1] = 1;
+        ArrInfoArrocco[1] = StoriaStausArrocco();
+        level = v.livello;
+        GiocaMossaRadice(1);
+        ASSERT_EQ(StoriaStausArrocco(), v.arrocco);
     }
     // Move times 1 3 2 0 1 5 1 4 2: white's moves take 1 2 1 1 2 (a mean of 1.4 after
     // the fifth), black's 3 0 5 4.

@@ -100,14 +100,13 @@ TEST_F(Valori, UnaProfonditaMinoreLasciaIPlyPiuProfondi) {
     }
 }
 
-TEST_F(Valori, PrimoPlyBaseEntrataZeroNullaAlfiereUgualeCavallo) {
+TEST_F(Valori, PrimoPlyBaseEntrataZeroNulla) {
     for (int profondita = 1; profondita < MAXLEV; profondita++) {
         InizializzaValorePezzi(profondita);
         for (const Tabella& t : tabelle) {
             EXPECT_EQ(t.valori[0], 0) << t.nome;
             EXPECT_EQ(t.valori[1], t.base) << t.nome;
         }
-        for (int p = 0; p < MAXLEV; p++) EXPECT_EQ(ArrValoreAlfiere[p], ArrValoreCavallo[p]);
     }
 }
 

@@ -1,26 +1,34 @@
-// Support for tests and developer tools: never used by the program's dialogue.
+// Support for tests and developer tools (the library tevra_strumenti): the
+// position's invariants and perft. The program links none of this.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "interfacciamento.h"  // DaMossaACoordinate
+#include "posizionefen.h"      // CaricaPosizioneFEN, FENINIZIALE
 #include "varesterne.h"
-
-constexpr const char* FENINIZIALE = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
-// Sets the position from a FEN string: board and piece lists filled in square
-// order, castling word from the castling field, TurnoPartita and Turno from the
-// side to move, the game record reset, and an en-passant square turned into the
-// parent double step in the record's last move. Returns false (position
-// unchanged) on a malformed string.
-bool CaricaPosizioneFEN(const std::string& fen);
 
 // Checks that the board and the piece lists agree (each live entry points at
 // its cell and back, at most 16 pieces a side). On failure, says why.
 bool VerificaInvarianti(std::string* errore = nullptr);
 
+// The same, and every castling right the word `infoArrocco` keeps (its bit
+// clear) has its king and rook at home.
+bool VerificaInvarianti(int infoArrocco, std::string* errore = nullptr);
+
 // Checks that each side has exactly one king. On failure, says why.
 bool VerificaRe(std::string* errore = nullptr);
+
+// The ply stack driven by hand, as the search drives it: each sets lev and
+// levm1 to the ply first.
+// Generates ply `ply` for the side in Turno, the parent being
+// Mosse[ply-1][Z[ply-1]]: TRUE when that parent move was illegal.
+int GeneraAlLivello(int ply);
+// Makes move i of ply `ply` for the side in Turno, then passes the turn.
+void EseguiAlLivello(int ply, int i);
+// Takes back the move made at ply `ply` (the turn passes back first).
+void AnnullaAlLivello(int ply);
 
 // Number of legal move paths of the given depth from the position, counted
 // with the program's own generation and legality test. The ply stack is used
@@ -43,5 +51,7 @@ struct PerftRamo {
 // Perft split by legal root move, in the order the program tries them.
 std::vector<PerftRamo> PerftDivisa(int depth);
 
-// Coordinate text of a move: e2e4, castling as the king's move, e7e8q / e7e8n.
-std::string DaMossaACoordinate(const structMossa& Mossa);
+// Sets the game up from FEN text like CaricaPosizioneFEN, without the king
+// count and the check test: for tests of the legality machinery, which need
+// positions where a king can be taken. False on text it cannot read.
+bool CaricaPosizioneProva(const std::string& fen, std::string* errore = nullptr);

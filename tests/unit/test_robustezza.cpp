@@ -1,11 +1,15 @@
 // Loose ends of a library used by other front ends: a pick among no moves,
-// the interrupt handling a session leaves behind.
+// the interrupt handling a session leaves behind, the intake's word hook.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
 
+#include <string>
+
+#include "interfacciamento.h"
 #include "mainconsole.h"
+#include "storiaparita.h"
 #include "utility.h"
 #include "varesterne.h"
 
@@ -74,4 +78,34 @@ TEST(RetRandom, PicksFromOneToMax) {
 TEST(RetRandomDeathTest, RefusesAnEmptyChoice) {
     EXPECT_DEATH(RetRandom(0), "no move to choose from");
     EXPECT_DEATH(RetRandom(-3), "no move to choose from");
+}
+
+namespace {
+
+// Hands back the text of the last legal move listed, and how many there were.
+int listateViste = -1;
+const char* UltimaMossaListata(const char*) {
+    static std::string testo;
+    listateViste = NrMosse[1];
+    testo = DaMossaACoordinate(Mosse[1][NrMosse[1]]);
+    return testo.c_str();
+}
+
+}  // namespace
+
+TEST(IntakeHook, MatchesTheWordTheHookHandsBackFromTheLegalMoves) {
+    ReimpostaStatoProcesso();
+    InizializzaNuovaPartita();
+    ForceMode = TRUE;
+    ParolaDaMosseLegali = UltimaMossaListata;
+    const int giocata = SeLegaleEseguiMossaAvversario("not a move");
+    ParolaDaMosseLegali = nullptr;
+    EXPECT_EQ(listateViste, 20);  // the legal moves of the start position
+    ASSERT_EQ(giocata, TRUE);
+    EXPECT_EQ(StoriaNrMosse(), 1);
+    EXPECT_EQ(TurnoPartita, NERO);
+    // Without the hook the same word is refused.
+    EXPECT_EQ(SeLegaleEseguiMossaAvversario("not a move"), FALSE);
+    EXPECT_EQ(StoriaNrMosse(), 1);
+    ReimpostaStatoProcesso();
 }

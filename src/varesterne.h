@@ -154,7 +154,7 @@ struct StatoRicerca {
     bool operator==(const StatoRicerca&) const = default;
 };
 
-// Material values by ply (Part of the evaluation, built for each search depth).
+// Material values by ply, built for each search depth.
 struct ValoriPerPly {
     int Donna[MAXLEV]{};
     int Torre[MAXLEV]{};

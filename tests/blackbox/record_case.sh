@@ -10,6 +10,9 @@
 # recorded case that was not reviewed tests nothing.
 # --no-trace records no expected_trace (for runs whose trace is not meant to be
 # checked) and deletes one that is there.
+# A case run in both dialogues (it has expected_stdout.console) is recorded
+# twice: expected_stdout.console from input, expected_stdout.xboard from input
+# after a first line "xboard"; the trace is recorded from the console run.
 set -euo pipefail
 
 if [ $# -lt 2 ] || [ $# -gt 3 ] || { [ $# -eq 3 ] && [ "$3" != --no-trace ]; }; then
@@ -19,6 +22,24 @@ fi
 BIN=$(realpath "$1")
 CASE=$(realpath "$2")
 TIMEOUT=${TEVRA_CASE_TIMEOUT:-120}
+
+if [ -f "$CASE/expected_stdout.console" ]; then
+  both=$(mktemp -d "${TMPDIR:-/tmp}/tevra-modes.XXXXXX")
+  trap 'rm -rf "$both"' EXIT
+  for mode in xboard console; do
+    dir="$both/$mode"
+    mkdir "$dir"
+    for f in args faketime; do [ -f "$CASE/$f" ] && cp "$CASE/$f" "$dir/"; done
+    { [ "$mode" = xboard ] && echo xboard; [ -f "$CASE/input" ] && cat "$CASE/input"; } > "$dir/input"
+    "$0" "$BIN" "$dir" ${3:-} >/dev/null
+    cp "$dir/expected_stdout" "$CASE/expected_stdout.$mode"
+  done
+  rm -f "$CASE/expected_status" "$CASE/expected_trace"
+  for f in expected_status expected_trace; do [ -f "$dir/$f" ] && cp "$dir/$f" "$CASE/"; done
+  echo "recorded $(basename "$CASE") in both dialogues. Now REVIEW the expected files by hand:"
+  ls -l "$CASE"
+  exit 0
+fi
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/tevra-record.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT

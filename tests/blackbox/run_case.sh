@@ -15,6 +15,9 @@
 #   faketime         a date for faketime, e.g. "2024-03-01 12:00:00": the
 #                    calendar clock stands still there, so the random pick among
 #                    equal moves repeats (optional)
+# A case run in both dialogues holds expected_stdout.console and
+# expected_stdout.xboard instead of expected_stdout: it runs twice, on input as
+# it is and on input after a first line "xboard"; the other files serve both.
 # Environment: TEVRA_CASE_TIMEOUT (seconds, default 120).
 set -uo pipefail
 
@@ -28,6 +31,23 @@ TRACE_NAME=TEVRA016Debug.txt
 TIMEOUT=${TEVRA_CASE_TIMEOUT:-120}
 
 if [ ! -x "$BIN" ]; then echo "no program at $BIN" >&2; exit 2; fi
+
+if [ -f "$CASE/expected_stdout.console" ]; then
+  both=$(mktemp -d "${TMPDIR:-/tmp}/tevra-modes.XXXXXX")
+  trap 'rm -rf "$both"' EXIT
+  fail=0
+  for mode in console xboard; do
+    dir="$both/$(basename "$CASE").$mode"
+    mkdir "$dir"
+    for f in args faketime expected_status expected_trace; do
+      [ -f "$CASE/$f" ] && cp "$CASE/$f" "$dir/"
+    done
+    cp "$CASE/expected_stdout.$mode" "$dir/expected_stdout"
+    { [ "$mode" = xboard ] && echo xboard; [ -f "$CASE/input" ] && cat "$CASE/input"; } > "$dir/input"
+    "$0" "$BIN" "$dir" || fail=1
+  done
+  exit "$fail"
+fi
 if [ ! -f "$CASE/expected_stdout" ]; then echo "$CASE has no expected_stdout" >&2; exit 2; fi
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/tevra-case.XXXXXX")

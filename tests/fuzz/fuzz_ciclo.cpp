@@ -15,20 +15,14 @@
 //              taken from the list the intake builds for the word "#xx"
 //   0x40-0x7F  a word or line from the table below
 //   0x80-0xFF  (b & 31) raw bytes taken from the input, then a line end
-#include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <type_traits>
 
-#include "filedebug.h"
-#include "generapseudo.h"
+#include "fuzz_comune.h"
 #include "mainconsole.h"
-#include "storiaparita.h"
-#include "strumenti.h"
-#include "varesterne.h"
 
 namespace {
 
@@ -40,50 +34,6 @@ const char* const PAROLE[] = {
     "result 1-0 {x}", "quit",
 };
 constexpr int NPAROLE = sizeof(PAROLE) / sizeof(PAROLE[0]);
-
-// A move token reaches the loop as the word "#xx" (xx: the token in hex). The
-// intake, once its legality search has listed the legal moves of the side to
-// move, hands the word here and matches the (xx mod n)-th of them instead: no
-// search of our own and no copy of the game per token.
-const char* ParolaMossaK(const char* parola) {
-    static std::string testo;
-    unsigned k = 0;
-    if (std::strlen(parola) != 3 || parola[0] != '#' || std::sscanf(parola + 1, "%2x", &k) != 1 ||
-        NrMosse[1] <= 0)
-        return parola;
-    const int i = 1 + static_cast<int>(k % static_cast<unsigned>(NrMosse[1]));
-    testo = DaMossaAStringa(Mosse[1][i], MODECOORD);
-    return testo.c_str();
-}
-
-// The process as it starts (ReimpostaStatoProcesso), but for the move lists:
-// the program itself never clears them (a new game leaves them as they are),
-// and clearing 300 KB per input is the one cost that does not shrink with it.
-void ReimpostaTranneListe() {
-    struct Parti {
-        StatoPosizione a;
-        StatoPly b;
-        StatoRicerca c;
-        ValoriPerPly d;
-        StatoGioco e;
-        StoriaPartita f;
-    };
-    static_assert(sizeof(StatoMotore) == sizeof(Parti), "a part of the engine's state this reset misses");
-    static_assert(offsetof(StatoPly, Mosse) == 0 && std::is_trivially_copyable_v<StatoPly>,
-                  "the move lists lead the ply stack");
-    static const StatoPly inizio{};
-    constexpr std::size_t liste = sizeof inizio.Mosse;
-    std::memcpy(reinterpret_cast<char*>(&Motore.Pila) + liste,
-                reinterpret_cast<const char*>(&inizio) + liste, sizeof(StatoPly) - liste);
-    Motore.Posizione = StatoPosizione{};
-    Motore.Ricerca = StatoRicerca{};
-    Motore.Valori = ValoriPerPly{};
-    Motore.Gioco = StatoGioco{};
-    Motore.Storia = StoriaPartita{};
-    Canali = CanaliUscita{};
-    ReimpostaGeneraPseudo();
-    std::srand(1);
-}
 
 struct Sorgente {
     const uint8_t* dati;
@@ -120,30 +70,11 @@ ssize_t Leggi(void* cookie, char* buf, size_t size) {
     return static_cast<ssize_t>(k);
 }
 
-void Controlla() {
-    std::string errore;
-    // Kings are never captured in play: both stay on the board. The castling
-    // word of the game keeps no right whose king or rook has left home.
-    if (!VerificaInvarianti(StoriaStausArrocco(), &errore) || !VerificaRe(&errore)) {
-        std::fprintf(stderr, "invariant broken: %s\n", errore.c_str());
-        std::abort();
-    }
-    const bool turnoOk = TurnoPartita == BIANCO || TurnoPartita == NERO;
-    const bool coloreOk = ColoreProgramma == BIANCO || ColoreProgramma == NERO || ColoreProgramma == VUOTO;
-    const bool storiaOk = ContMossePartita >= 0 &&
-                          static_cast<size_t>(ContMossePartita) + 1 == ArrMossePartita.size();
-    if (!turnoOk || !coloreOk || !storiaOk) {
-        std::fprintf(stderr, "state broken: turn %d colour %d record %d/%zu\n", TurnoPartita,
-                     ColoreProgramma, ContMossePartita, ArrMossePartita.size());
-        std::abort();
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    ReimpostaTranneListe();
+    fuzz::ReimpostaTranneListe();
     fdp = (data[0] & 2) ? 1 : 0;
     std::string inizio = (data[0] & 1) ? "xboard\n" : "";
     if (!(data[0] & 4)) inizio += "force\n";
@@ -151,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cookie_io_functions_t funzioni{Leggi, nullptr, nullptr, nullptr};
     std::FILE* in = fopencookie(&s, "r", funzioni);
     std::FILE* out = std::fopen("/dev/null", "w");
-    ControlloDopoPasso = Controlla;
-    ParolaDaMosseLegali = ParolaMossaK;
+    ControlloDopoPasso = fuzz::Controlla;
+    ParolaDaMosseLegali = fuzz::ParolaMossaK;
     MainConsole(1, in, out, out, "/dev/null");
     ControlloDopoPasso = nullptr;
     ParolaDaMosseLegali = nullptr;

@@ -6,25 +6,29 @@
 #
 # Usage: tests/fuzz/run_fuzz.sh [SECONDS] [libFuzzer options...]
 #   SECONDS per target, default 20.
-# Targets (TEVRA_FUZZ_TARGETS, default "tevra-fuzz tevra-fuzz-lettore"):
+# Targets (TEVRA_FUZZ_TARGETS; default tevra-fuzz, tevra-fuzz-lettore, and
+# tevra-fuzz-uci when the UCI front end is there):
 #   tevra-fuzz           the command loop, the program's searches capped at depth 3
 #   tevra-fuzz-lettore   the input reader against a model of its rules
-#   tevra-fuzz-profondo  the command loop at the program's own depths (long runs
-#                        by hand: slow inputs, so give it -timeout=600)
+#   tevra-fuzz-uci       UCI command lines through the UCI session
+#   tevra-fuzz-profondo  the command loop at the program's own depths, for long
+#                        runs by hand (an input may take minutes)
 # A long run by hand, in the background at low priority:
 #   TEVRA_FUZZ_TARGETS=tevra-fuzz TEVRA_FUZZ_CORPUS=$HOME/corpus nice -n 19 tests/fuzz/run_fuzz.sh 3600
 # Environment: TEVRA_FUZZ_BUILD_DIR (default build-fuzz); TEVRA_FUZZ_CORPUS (a
 # folder to keep the corpora in between runs, one subfolder per target; default
 # temporary ones); TEVRA_FUZZ_ARTIFACTS (default build-fuzz/artifacts).
 # A crashing input is left there as crash-*: once the fault is mended, copy it
-# into tests/fuzz/regressions/<ciclo|lettore>/, which every run replays.
+# into tests/fuzz/regressions/<ciclo|lettore|uci>/, which every run replays.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
 seconds=${1:-20}
 shift || true
 build=${TEVRA_FUZZ_BUILD_DIR:-$root/build-fuzz}
-read -r -a targets <<<"${TEVRA_FUZZ_TARGETS:-tevra-fuzz tevra-fuzz-lettore}"
+predefiniti="tevra-fuzz tevra-fuzz-lettore"
+[ -f "$root/src/uci/uci.cpp" ] && predefiniti+=" tevra-fuzz-uci"
+read -r -a targets <<<"${TEVRA_FUZZ_TARGETS:-$predefiniti}"
 
 mkdir -p "$build"
 CXX=clang++ cmake -S "$root" -B "$build" -DTEVRA_FUZZ=ON -DBUILD_TESTING=OFF \
@@ -47,6 +51,7 @@ for target in "${targets[@]}"; do
     tevra-fuzz)          name=ciclo   max_len=256  timeout=60 ;;
     tevra-fuzz-profondo) name=ciclo   max_len=256  timeout=600 ;;
     tevra-fuzz-lettore)  name=lettore max_len=4096 timeout=10 ;;
+    tevra-fuzz-uci)      name=uci     max_len=256  timeout=60 ;;
     *) echo "unknown fuzz target $target" >&2; exit 2 ;;
   esac
   fuzz=$build/$target

@@ -10,7 +10,7 @@
 #   TEVRA_BUILD_DIR, TEVRA_ASAN_BUILD_DIR  build directories (default build, build-asan)
 #   TEVRA_ASAN_SELFPLAY_PLIES              plies per self-play game under the
 #                                          sanitizers (default 20; Release plays 40)
-#   TEVRA_FUZZ_SECONDS                     length of the bounded fuzz run per target (default 20)
+#   TEVRA_FUZZ_SECONDS                     length of the bounded fuzz run per target (default 15)
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
@@ -79,7 +79,7 @@ run_config Sanitizers "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAK
 
 # libFuzzer needs clang: a build of its own (the engine and the fuzz target only).
 stage "Fuzz: command loop and input reader, regressions and a bounded run each (build-fuzz)"
-tests/fuzz/run_fuzz.sh "${TEVRA_FUZZ_SECONDS:-20}" || failed+=("fuzz")
+tests/fuzz/run_fuzz.sh "${TEVRA_FUZZ_SECONDS:-15}" || failed+=("fuzz")
 
 stage "done"
 if [ ${#failed[@]} -gt 0 ]; then

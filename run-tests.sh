@@ -75,7 +75,7 @@ run_config Release "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DTEVRA_SELFPLAY_PLIE
 # -O1 -g: line numbers in the reports, and it compiles faster than -O2.
 run_config Sanitizers "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
   -DTEVRA_SANITIZE=ON \
-  -DTEVRA_SELFPLAY_PLIES="$ASAN_PLIES"
+  -DTEVRA_SELFPLAY_PLIES="$ASAN_PLIES" -DTEVRA_UCI_PLIES="$ASAN_PLIES"
 
 # libFuzzer needs clang: a build of its own (the engine and the fuzz target only).
 stage "Fuzz: command loop and input reader, regressions and a bounded run each (build-fuzz)"

@@ -1,0 +1,111 @@
+// tevra-uci: the engine over the UCI protocol.
+//
+// A reader thread takes the lines from standard input: it answers "isready" at
+// once while a search may be running, ends the process at once on "quit", and
+// queues every other line for the main thread, which carries them out in order
+// (the search runs there, single-threaded as ever). One lock guards standard
+// output, so lines never mix.
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "uci/uci.h"
+
+namespace {
+
+std::mutex muUscita;
+
+void ScriviRiga(const std::string& riga) {
+    std::lock_guard<std::mutex> blocco(muUscita);
+    std::fwrite(riga.data(), 1, riga.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// Commands waiting for the main thread; "go" ones are counted from queuing to
+// the end of their search, so that "isready" sent just after "go" is answered
+// at once and not after the search.
+std::mutex muCoda;
+std::condition_variable cvCoda;
+std::deque<std::string> coda;
+bool fineInput = false;
+int goInCorso = 0;
+
+std::string PrimaParola(const std::string& riga) {
+    const auto i = riga.find_first_not_of(" \t\r\v\f");
+    if (i == std::string::npos) return {};
+    const auto j = riga.find_first_of(" \t\r\v\f", i);
+    return riga.substr(i, j == std::string::npos ? std::string::npos : j - i);
+}
+
+// One line of at most LUNGHEZZAMAXRIGA + 1 characters (the session refuses a
+// longer one; what lies beyond is dropped unread into memory). False at the
+// end of the input with nothing read.
+bool LeggiRiga(std::string& riga) {
+    riga.clear();
+    int c;
+    bool letto = false;
+    while ((c = std::getc(stdin)) != EOF) {
+        letto = true;
+        if (c == '\n') return true;
+        if (riga.size() <= uci::LUNGHEZZAMAXRIGA) riga.push_back(static_cast<char>(c));
+    }
+    return letto;
+}
+
+void Lettore() {
+    std::string riga;
+    while (LeggiRiga(riga)) {
+        const std::string parola = PrimaParola(riga);
+        if (parola == "quit") {
+            // At once, during a search too: no line is left half written.
+            std::lock_guard<std::mutex> blocco(muUscita);
+            std::fflush(stdout);
+            std::_Exit(0);
+        }
+        std::unique_lock<std::mutex> blocco(muCoda);
+        if (parola == "isready" && goInCorso > 0) {
+            blocco.unlock();
+            ScriviRiga("readyok");
+            continue;
+        }
+        if (parola == "go") goInCorso++;
+        coda.push_back(riga);
+        cvCoda.notify_one();
+    }
+    std::lock_guard<std::mutex> blocco(muCoda);
+    fineInput = true;
+    cvCoda.notify_one();
+}
+
+}  // namespace
+
+int main() {
+    uci::Sessione sessione(ScriviRiga);
+    std::thread lettore(Lettore);
+    lettore.detach();
+    for (;;) {
+        std::string riga;
+        {
+            std::unique_lock<std::mutex> blocco(muCoda);
+            cvCoda.wait(blocco, [] { return !coda.empty() || fineInput; });
+            if (coda.empty()) break;  // the input has ended and everything has been done
+            riga = std::move(coda.front());
+            coda.pop_front();
+        }
+        const bool go = PrimaParola(riga) == "go";
+        const bool continua = sessione.Esegui(riga);
+        if (go) {
+            std::lock_guard<std::mutex> blocco(muCoda);
+            goInCorso--;
+        }
+        if (!continua) break;
+    }
+    std::lock_guard<std::mutex> blocco(muUscita);
+    std::fflush(stdout);
+    std::_Exit(0);
+}

@@ -1,0 +1,148 @@
+#!/usr/bin/env node
+// The same games through both front ends must choose the same moves.
+//
+//   node confronta_partite.mjs --tevra BIN --uci BIN [--seed S] [--plies N]
+//                              [--date DATE] [--timeout SEC]
+//
+// First tevra's xboard dialogue plays two games in one process against
+// seeded-random legal moves: the program white ("new", "go"), then black
+// ("new", the opponent's first move). Then tevra-uci plays the same two games
+// in one process, the way a GUI drives it: "position startpos moves ..." with
+// the whole game before every "go" (the clock words vary and must change
+// nothing), "ucinewgame" before the first game only (the second starts by
+// its position alone), now and then the same position twice, "isready" in
+// between, "go infinite" ended by "stop". Every bestmove must be the xboard game's move, also "0000" when the
+// program is mated or stalemated. Both run under faketime at the same frozen
+// date, so the random pick among equal moves repeats.
+import { spawnSync } from 'node:child_process';
+import { Failure, Processo, findMove, loadChess, parseArgs, randomMove, rng } from './processo.mjs';
+
+const USAGE = 'node confronta_partite.mjs --tevra BIN --uci BIN [--seed S] [--plies N] [--date DATE] [--timeout SEC]';
+const o = parseArgs(process.argv.slice(2),
+  { tevra: '', uci: '', seed: 1, plies: 40, date: '2024-03-01 12:00:00', timeout: 120 }, USAGE);
+if (!o.tevra || !o.uci) { console.error(`usage: ${USAGE}`); process.exit(2); }
+const Chess = await loadChess();
+if (spawnSync('faketime', ['-f', o.date, 'true']).status !== 0) {
+  console.log('FAIL: faketime is not installed: run ./run-tests.sh once (it installs it)');
+  process.exit(1);
+}
+
+const NO_MOVE = 'TEVRA nessuna mossa legale per la posizione';
+const INFO = /^info depth (\d+) score (cp|mate) (-?\d+) nodes (\d+) time (\d+) nps (\d+) pv (\S+)$/;
+const GO = ['go wtime 300000 btime 300000 winc 0 binc 0', 'go movetime 50', 'go depth 1', 'go nodes 1000',
+  'go wtime 1000 btime 999999 movestogo 40', 'go infinite', 'go mate 2', 'go'];
+
+// One game through the xboard dialogue; `colour` is the program's, 'w' or 'b'.
+async function xboardGame(eng, colour, rand) {
+  const game = new Chess();
+  const moves = [];
+  let noMove = false;
+  eng.send('new');
+  if (colour === 'w') eng.send('go');
+  for (;;) {
+    if (game.turn() === colour) {
+      const l = await eng.line(`waiting for the xboard dialogue's move after ${moves.join(' ')}`, o.timeout);
+      if (l === NO_MOVE) {
+        if (!game.isCheckmate() && !game.isStalemate()) throw new Failure(`"${l}" with moves left after ${moves.join(' ')}`);
+        noMove = true;
+        break;
+      }
+      const m = /^move (\S+)$/.exec(l);
+      if (!m) throw new Failure(`xboard dialogue: expected "move ...", got ${JSON.stringify(l)}`);
+      game.move(findMove(game, m[1]));
+      moves.push(m[1]);
+      if (game.isCheckmate() || game.isStalemate()) break;
+    } else {
+      if (moves.length >= o.plies) break;
+      const t = randomMove(game, rand);
+      game.move(findMove(game, t));
+      moves.push(t);
+      eng.send(t);
+    }
+  }
+  return { colour, moves, noMove };
+}
+
+async function reference() {
+  const eng = new Processo(o.tevra, { faketime: o.date });
+  try {
+    eng.send('xboard');
+    while ((await eng.line('waiting for the answer to "xboard"', o.timeout)) !== 'TEVRA> ');
+    const rand = rng(o.seed);
+    const games = [await xboardGame(eng, 'w', rand), await xboardGame(eng, 'b', rand)];
+    eng.send('quit');
+    await eng.waitExit(o.timeout);
+    return games;
+  } catch (e) {
+    eng.kill();
+    if (e instanceof Failure) eng.report(e);
+    throw e;
+  } finally {
+    eng.cleanup();
+  }
+}
+
+async function replayUci(games) {
+  const eng = new Processo(o.uci, { faketime: o.date });
+  let compared = 0;
+  let k = 0;
+  try {
+    eng.send('uci');
+    await eng.expect('id name TEVRA 05/12/2004', 'answer to uci', o.timeout);
+    await eng.expect('id author Lurandi', 'answer to uci', o.timeout);
+    await eng.expect('uciok', 'answer to uci', o.timeout);
+    for (const [g, rec] of games.entries()) {
+      if (g === 0) eng.send('ucinewgame');
+      eng.send('isready');
+      await eng.expect('readyok', 'answer to isready', o.timeout);
+      const colour = rec.colour;
+      const total = rec.moves.length + (rec.noMove ? 1 : 0);
+      for (let i = 0; i < total; i++) {
+        const programs = (i % 2 === 0) === (colour === 'w');
+        if (!programs) continue;
+        const position = `position startpos${i ? ' moves ' + rec.moves.slice(0, i).join(' ') : ''}`;
+        eng.send(position);
+        if (k % 5 === 4) eng.send(position);  // the same again: nothing more is played
+        if (k % 3 === 1) {
+          eng.send('isready');
+          await eng.expect('readyok', 'answer to isready', o.timeout);
+        }
+        const go = GO[k++ % GO.length];
+        eng.send(go);
+        const expected = i < rec.moves.length ? rec.moves[i] : '0000';
+        const where = `game ${g + 1}, ply ${i + 1} (after ${rec.moves.slice(0, i).join(' ') || 'no move'})`;
+        if (expected !== '0000') {
+          const info = await eng.expect(INFO, `info line at ${where}`, o.timeout);
+          if (INFO.exec(info)[7] !== expected) throw new Failure(`${where}: the info line's pv differs from the xboard move ${expected}`);
+        }
+        if (go === 'go infinite') eng.send('stop');
+        await eng.expect(`bestmove ${expected}`, `bestmove at ${where}, the xboard dialogue played ${expected}`, o.timeout);
+        compared++;
+      }
+    }
+    eng.send('quit');
+    const exit = await eng.waitExit(o.timeout);
+    if (exit.code !== 0) throw new Failure(`tevra-uci ended with ${JSON.stringify(exit)} after quit`);
+    return compared;
+  } catch (e) {
+    eng.kill();
+    if (e instanceof Failure) eng.report(e);
+    throw e;
+  } finally {
+    eng.cleanup();
+  }
+}
+
+try {
+  const games = await reference();
+  for (const [g, rec] of games.entries()) {
+    console.log(`game ${g + 1}, program ${rec.colour === 'w' ? 'white' : 'black'}: ${rec.moves.length} plies` +
+      `${rec.noMove ? ', then the program has no legal move' : ''}`);
+    console.log(`  ${rec.moves.join(' ')}`);
+  }
+  const n = await replayUci(games);
+  console.log(`OK: ${n} program moves of tevra-uci equal to the xboard dialogue's (seed ${o.seed})`);
+} catch (e) {
+  if (!(e instanceof Failure)) throw e;
+  process.exit(1);
+}

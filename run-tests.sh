@@ -77,8 +77,8 @@ run_config Sanitizers "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAK
   -DTEVRA_SANITIZE=ON \
   -DTEVRA_SELFPLAY_PLIES="$ASAN_PLIES" -DTEVRA_UCI_PLIES="$ASAN_PLIES"
 
-# libFuzzer needs clang: a build of its own (the engine and the fuzz target only).
-stage "Fuzz: command loop and input reader, regressions and a bounded run each (build-fuzz)"
+# libFuzzer needs clang: a build of its own (the engine and the fuzz targets only).
+stage "Fuzz: command loop, input reader, UCI session: regressions and a bounded run each (build-fuzz)"
 tests/fuzz/run_fuzz.sh "${TEVRA_FUZZ_SECONDS:-15}" || failed+=("fuzz")
 
 stage "done"

@@ -2,8 +2,8 @@
 # The whole test suite: installs what the tests need, builds the Release
 # configuration in build/ and runs every test there, then does the same with
 # the address and undefined-behaviour sanitizers in build-asan/, and fuzzes the
-# command loop and the input reader for a bounded time each (clang's
-# libFuzzer, in build-fuzz/).
+# command loop, the input reader and the UCI session for a bounded time each
+# (clang's libFuzzer, in build-fuzz/).
 # Exits non-zero if any stage failed.
 #
 # Environment:

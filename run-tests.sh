@@ -2,14 +2,15 @@
 # The whole test suite: installs what the tests need, builds the Release
 # configuration in build/ and runs every test there, then does the same with
 # the address and undefined-behaviour sanitizers in build-asan/, and fuzzes the
-# command loop for a bounded time (clang's libFuzzer, in build-fuzz/).
+# command loop, the input reader and the UCI session for a bounded time each
+# (clang's libFuzzer, in build-fuzz/).
 # Exits non-zero if any stage failed.
 #
 # Environment:
 #   TEVRA_BUILD_DIR, TEVRA_ASAN_BUILD_DIR  build directories (default build, build-asan)
 #   TEVRA_ASAN_SELFPLAY_PLIES              plies per self-play game under the
 #                                          sanitizers (default 20; Release plays 40)
-#   TEVRA_FUZZ_SECONDS                     length of the bounded fuzz run (default 50)
+#   TEVRA_FUZZ_SECONDS                     length of the bounded fuzz run per target (default 15)
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
@@ -94,9 +95,9 @@ run_config Sanitizers "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAK
   -DTEVRA_SANITIZE=ON \
   -DTEVRA_SELFPLAY_PLIES="$ASAN_PLIES" -DTEVRA_UCI_PLIES="$ASAN_PLIES"
 
-# libFuzzer needs clang: a build of its own (the engine and the fuzz target only).
-stage "Fuzz: command loop, regressions and a bounded run (build-fuzz)"
-tests/fuzz/run_fuzz.sh "${TEVRA_FUZZ_SECONDS:-50}" || failed+=("fuzz")
+# libFuzzer needs clang: a build of its own (the engine and the fuzz targets only).
+stage "Fuzz: command loop, input reader, UCI session: regressions and a bounded run each (build-fuzz)"
+tests/fuzz/run_fuzz.sh "${TEVRA_FUZZ_SECONDS:-15}" || failed+=("fuzz")
 
 stage "done"
 if [ ${#failed[@]} -gt 0 ]; then

@@ -1,6 +1,8 @@
 // The trace file routines.
 #include "filedebug.h"
 
+#include <climits>
+
 #include "interfacciamento.h"
 #include "storiaparita.h"
 
@@ -81,8 +83,11 @@ void FileDebugStoriaPartita(int ColoreProgramma) {
     std::fprintf(fp, "\n\tTempiMosse");
     for (int i = 1; i <= N; i++) std::fprintf(fp, "%d   ", static_cast<int>(TempoMossaSec(i)));
     std::fprintf(fp, "\n\tTempoMedioTEVRA millsec");
-    // The product is taken in single precision, as the mean itself is.
-    for (int i = ColoreProgramma + 1; i <= N; i += 2)
-        std::fprintf(fp, "%d   ", static_cast<int>(RetMediaTmp(i) * 1000.0f));
+    // The product is taken in single precision, as the mean itself is; after a
+    // clock jump of weeks it would not fit the int it is written as: clamped.
+    for (int i = ColoreProgramma + 1; i <= N; i += 2) {
+        const float ms = RetMediaTmp(i) * 1000.0f;
+        std::fprintf(fp, "%d   ", ms >= 2147483648.0f ? INT_MAX : static_cast<int>(ms));
+    }
     std::fprintf(fp, "\n\tStausArrocco = %d\n ", StoriaStausArrocco());
 }

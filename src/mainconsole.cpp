@@ -14,12 +14,22 @@ namespace {
 // What a command sees of the session.
 struct Sessione {
     Sessione(std::FILE* uscita, std::FILE* in) : out(uscita), lettore(in) {}
+    // The interrupt handling found before "xboard" is put back on every way
+    // out: the program ends right after, a front end calling the loop as a
+    // library keeps its own.
+    ~Sessione() {
+        if (interruzioneTrovata != SIG_ERR) std::signal(SIGINT, interruzioneTrovata);
+    }
+    Sessione(const Sessione&) = delete;
+    Sessione& operator=(const Sessione&) = delete;
     std::FILE* out;
     LettoreInput lettore;
     int XBoardMode = FALSE;
     // In xboard mode, the whole line of the command and where its rest begins.
     std::string riga;
     std::size_t restoRiga = 0;
+    // SIG_ERR until "xboard" first ignores the interrupt signal.
+    void (*interruzioneTrovata)(int) = SIG_ERR;
 };
 
 void Scrivi(std::FILE* out, const char* testo) { std::fputs(testo, out); }
@@ -53,7 +63,8 @@ bool Aiuto(Sessione& s) {
 
 bool XBoard(Sessione& s) {
     s.XBoardMode = TRUE;
-    std::signal(SIGINT, SIG_IGN);
+    const auto trovata = std::signal(SIGINT, SIG_IGN);
+    if (s.interruzioneTrovata == SIG_ERR) s.interruzioneTrovata = trovata;
     Scrivi(s.out, "\n");
     std::fflush(s.out);
     return true;

@@ -19,7 +19,8 @@ constexpr const char* NOMEFILEDEBUG = "TEVRA016Debug.txt";
 
 // The whole session: start-up, then commands from `in` until "quit" or the end
 // of the input. The dialogue goes to `out`, the one start-up failure to `err`.
-// Returns the exit status (always 0).
+// Returns the exit status (always 0). From "xboard" on the interrupt signal is
+// ignored; the handling found before it is put back on return.
 int MainConsole(int argc, std::FILE* in, std::FILE* out, std::FILE* err, const char* nomeFileDebug);
 
 // Called, when set, before every pass of the command loop: after the set-up

@@ -17,18 +17,9 @@ constexpr std::size_t LUNGHEZZAMAXPAROLA = 255;
 
 }  // namespace
 
+const char* (*ParolaDaMosseLegali)(const char* parola) = nullptr;
+
 int SeLegaleEseguiMossaAvversario(const char* Input) {
-    const std::size_t lunghezza = std::strlen(Input);
-
-    // Squares are validated: anything but a file a-h and a rank 1-8 names no square.
-    int Da = -1;
-    int A = -1;
-    if (lunghezza >= 4 && lunghezza <= LUNGHEZZAMAXPAROLA) {
-        Da = DaCoordinateACasa(Input[0], Input[1]);
-        A = DaCoordinateACasa(Input[2], Input[3]);
-    }
-    const char promozione = lunghezza >= 5 ? Input[4] : '\0';
-
     // The legality search runs for every word, even one that cannot match: it
     // shifts the ordering squares and may reorder the piece lists, and later
     // choices of the program depend on both.
@@ -44,6 +35,17 @@ int SeLegaleEseguiMossaAvversario(const char* Input) {
         FileDebugElencoMosse(1);
     }
 
+    if (ParolaDaMosseLegali != nullptr) Input = ParolaDaMosseLegali(Input);
+
+    // Squares are validated: anything but a file a-h and a rank 1-8 names no square.
+    const std::size_t lunghezza = std::strlen(Input);
+    int Da = -1;
+    int A = -1;
+    if (lunghezza >= 4 && lunghezza <= LUNGHEZZAMAXPAROLA) {
+        Da = DaCoordinateACasa(Input[0], Input[1]);
+        A = DaCoordinateACasa(Input[2], Input[3]);
+    }
+    const char promozione = lunghezza >= 5 ? Input[4] : '\0';
     if (Da < 0 || A < 0) return FALSE;
 
     for (int iMossa = 1; iMossa <= NrMosse[1]; iMossa++) {

@@ -3,3 +3,9 @@
 
 // TRUE when the word was a legal move of the side to move and has been played.
 int SeLegaleEseguiMossaAvversario(const char* Input);
+
+// Called, when set, once the legal moves of the side to move are listed at
+// ply 1 (Mosse[1][1..NrMosse[1]]): it may hand back the word to match in place
+// of the one read, valid until the intake returns. The program never sets it;
+// the fuzzer names "the k-th legal move" with it, without a search of its own.
+extern const char* (*ParolaDaMosseLegali)(const char* parola);

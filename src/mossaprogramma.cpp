@@ -26,6 +26,10 @@ void ImpostaFaseEProfondita() {
 
     if (TracciaAttiva()) std::fprintf(fp, "\n\nCapitale = %d", capitale);
 
+#ifdef TEVRA_FUZZ_PROFONDITA_MAX
+    // Fuzz builds only: shallow searches, so that inputs run by the hundred a second.
+    if (MaxLevel > TEVRA_FUZZ_PROFONDITA_MAX) MaxLevel = TEVRA_FUZZ_PROFONDITA_MAX;
+#endif
     level = MaxLevel;
     InizializzaValorePezzi(level);
 }

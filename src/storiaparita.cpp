@@ -74,10 +74,11 @@ unsigned int TempoMossaSec(int Cont) {
 
 float RetMediaTmp(int Cont) {
     if (Cont <= 2) return static_cast<float>(TempoMossaSec(Cont));
-    int somma = 0;
+    // Wide enough for move times of a clock jumped by decades.
+    long long somma = 0;
     int conta = 0;
     for (int i = Cont; i >= 1; i -= 2) {
-        somma += static_cast<int>(TempoMossaSec(i));
+        somma += TempoMossaSec(i);
         conta++;
     }
     return static_cast<float>(somma) / static_cast<float>(conta);

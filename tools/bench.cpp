@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -33,44 +34,78 @@ const char* Fase(int f) {
     }
 }
 
+int Rifiuta(const std::string& motivo) {
+    std::fprintf(stderr, "tevra-bench: %s\n", motivo.c_str());
+    return 2;
+}
+
+// One line of the suite that holds a game: its line number in the file and its moves.
+struct Partita {
+    int riga;
+    std::vector<std::string> mosse;
+};
+
+// Plays the moves from the start through the program's own intake, in force
+// mode so that nothing else moves; the index of the first move refused, or -1.
+int GiocaPartita(const Partita& p, std::FILE* nulla) {
+    ReimpostaStatoProcesso();
+    FileUscita = nulla;
+    InizializzaNuovaPartita();
+    ForceMode = TRUE;
+    for (std::size_t i = 0; i < p.mosse.size(); i++)
+        if (SeLegaleEseguiMossaAvversario(p.mosse[i].c_str()) == FALSE) return static_cast<int>(i);
+    return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: tevra-bench SUITE [--quiet]\n");
-        return 2;
+    bool quiet = false;
+    std::vector<std::string> argomenti;
+    for (int i = 1; i < argc; i++) {
+        const std::string a = argv[i];
+        if (a == "--quiet") quiet = true;
+        else if (a.size() > 2 && a.compare(0, 2, "--") == 0) return Rifiuta("unknown option " + a);
+        else argomenti.push_back(a);
     }
-    const bool quiet = argc > 2 && std::strcmp(argv[2], "--quiet") == 0;
-    std::ifstream suite(argv[1]);
-    if (!suite) {
-        std::fprintf(stderr, "tevra-bench: cannot read %s\n", argv[1]);
-        return 2;
-    }
+    if (argomenti.size() != 1) return Rifiuta("usage: tevra-bench SUITE [--quiet]");
+    const std::string& nomeSuite = argomenti[0];
+    std::error_code ec;
+    if (std::filesystem::is_directory(nomeSuite, ec)) return Rifiuta(nomeSuite + " is a folder");
+    std::ifstream suite(nomeSuite);
+    if (!suite) return Rifiuta("cannot read " + nomeSuite);
 
-    std::FILE* nulla = std::fopen("/dev/null", "w");
-    unsigned long long totaleMosse = 0;
-    double totaleSecondi = 0;
-    int riga = 0;
-    std::string testo;
-    while (std::getline(suite, testo)) {
+    std::vector<Partita> partite;
+    int numeroRiga = 0;
+    for (std::string testo; std::getline(suite, testo);) {
+        numeroRiga++;
         const auto commento = testo.find('#');
         if (commento != std::string::npos) testo.resize(commento);
         std::istringstream parole(testo);
-        std::vector<std::string> mosse;
-        for (std::string m; parole >> m;) mosse.push_back(m);
-        if (mosse.empty()) continue;
-        riga++;
+        Partita p{numeroRiga, {}};
+        for (std::string m; parole >> m;) p.mosse.push_back(m);
+        if (!p.mosse.empty()) partite.push_back(std::move(p));
+    }
+    if (suite.bad()) return Rifiuta("cannot read " + nomeSuite);
+    if (partite.empty()) return Rifiuta(nomeSuite + " holds no game");
 
-        ReimpostaStatoProcesso();
-        FileUscita = nulla;
-        InizializzaNuovaPartita();
-        ForceMode = TRUE;
-        for (const auto& m : mosse) {
-            if (SeLegaleEseguiMossaAvversario(m.c_str()) == FALSE) {
-                std::fprintf(stderr, "tevra-bench: line %d: illegal move %s\n", riga, m.c_str());
-                return 1;
-            }
-        }
+    // Every game is checked before any is measured, so that a refusal leaves
+    // no partial report behind.
+    std::FILE* nulla = std::fopen("/dev/null", "w");
+    for (const Partita& p : partite) {
+        const int rifiutata = GiocaPartita(p, nulla);
+        if (rifiutata >= 0)
+            return Rifiuta(nomeSuite + " line " + std::to_string(p.riga) + ": illegal move " +
+                           p.mosse[static_cast<std::size_t>(rifiutata)]);
+    }
+
+    unsigned long long totaleMosse = 0;
+    double totaleSecondi = 0;
+    int riga = 0;
+    for (const Partita& p : partite) {
+        const auto& mosse = p.mosse;
+        riga++;
+        GiocaPartita(p, nulla);
 
         Turno = TurnoPartita;
         ImpostaFaseEProfondita();

@@ -4,6 +4,9 @@
 // program's own generator, make/unmake and legality test. With --divide, one
 // line "MOVE COUNT" per legal root move (sorted by move text). The last line on
 // standard output is always "nodes N"; the speed goes to standard error.
+// Bad input (an unknown option, a depth that is no non-negative number, a
+// position the program cannot play) gets one line on standard error, nothing
+// on standard output and exit status 2, so no count is ever taken for a result.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,12 +19,22 @@
 
 namespace {
 
-int Uso() {
-    std::fprintf(stderr,
-                 "usage: tevra-perft [--divide] FEN|startpos|kiwipete|pos3|pos4|pos5|pos6 DEPTH\n"
-                 "  DEPTH 1..%d; only queen and knight promotions exist\n",
-                 PERFTMAXPROFONDITA);
+int Rifiuta(const std::string& motivo) {
+    std::fprintf(stderr, "tevra-perft: %s\n", motivo.c_str());
     return 2;
+}
+
+int Uso() {
+    return Rifiuta("usage: tevra-perft [--divide] FEN|startpos|kiwipete|pos3|pos4|pos5|pos6 DEPTH");
+}
+
+// A depth is decimal digits only: no sign, no blank, no trailing text.
+bool LeggiProfondita(const std::string& testo, int& depth) {
+    if (testo.empty() || testo.size() > 9) return false;
+    for (const char c : testo)
+        if (c < '0' || c > '9') return false;
+    depth = std::atoi(testo.c_str());
+    return true;
 }
 
 }  // namespace
@@ -32,6 +45,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
         const std::string a = argv[i];
         if (a == "--divide") divide = true;
+        else if (a.size() > 2 && a.compare(0, 2, "--") == 0) return Rifiuta("unknown option " + a);
         else argomenti.push_back(a);
     }
     if (argomenti.size() != 2) return Uso();
@@ -49,29 +63,29 @@ int main(int argc, char** argv) {
     for (const auto& [nome, testo] : nomi)
         if (fen == nome) fen = testo;
 
-    char* fine = nullptr;
-    const long depth = std::strtol(argomenti[1].c_str(), &fine, 10);
-    if (*fine != '\0' || depth < 1 || depth > PERFTMAXPROFONDITA) return Uso();
+    int depth = 0;
+    if (!LeggiProfondita(argomenti[1], depth))
+        return Rifiuta("depth '" + argomenti[1] + "' is not a non-negative number");
+    if (depth > PERFTMAXPROFONDITA)
+        return Rifiuta("depth " + argomenti[1] + " is deeper than the ply stack allows (" +
+                       std::to_string(PERFTMAXPROFONDITA) + ")");
 
     ReimpostaStatoProcesso();
     std::string errore;
-    if (!CaricaPosizioneFEN(fen, &errore)) {
-        std::fprintf(stderr, "tevra-perft: %s: %s\n", errore.c_str(), fen.c_str());
-        return 2;
-    }
+    if (!CaricaPosizioneFEN(fen, &errore)) return Rifiuta(errore + ": " + fen);
 
     const auto inizio = std::chrono::steady_clock::now();
     unsigned long long nodi = 0;
-    if (divide) {
+    if (divide && depth > 0) {
         std::vector<std::pair<std::string, unsigned long long>> righe;
-        for (const PerftRamo& r : PerftDivisa(static_cast<int>(depth))) {
+        for (const PerftRamo& r : PerftDivisa(depth)) {
             righe.emplace_back(DaMossaACoordinate(r.Mossa), r.Nodi);
             nodi += r.Nodi;
         }
         std::sort(righe.begin(), righe.end());
         for (const auto& [testo, n] : righe) std::printf("%s %llu\n", testo.c_str(), n);
     } else {
-        nodi = Perft(static_cast<int>(depth));
+        nodi = Perft(depth);
     }
     const double secondi =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - inizio).count();

@@ -3,28 +3,26 @@
 // The fuzz input is decoded lazily into what the loop reads, so that a byte
 // can stand for "the k-th legal move of the position reached now" and games
 // go deep. The position's invariants are checked before every pass of the loop.
+// Built as tevra-fuzz, the program's searches are capped at depth 3 (hundreds
+// of inputs a second); as tevra-fuzz-profondo, at the program's own depths.
 //
 // Input layout: byte 0 chooses the dialogue (bit 0: xboard), the trace switch
 // (bit 1) and whether the session starts out of force mode (bit 2; in force
 // mode the program moves only after "go", which keeps most runs free of long
 // searches);
 // then one token per byte:
-//   0x00-0x3F  the (b % n)-th legal move of the side to move, if it has any
+//   0x00-0x3F  the (b % n)-th legal move of the side to move, if it has any,
+//              taken from the list the intake builds for the word "#xx"
 //   0x40-0x7F  a word or line from the table below
 //   0x80-0xFF  (b & 31) raw bytes taken from the input, then a line end
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
-#include "filedebug.h"
-#include "generapseudo.h"
+#include "fuzz_comune.h"
 #include "mainconsole.h"
-#include "storiaparita.h"
-#include "strumenti.h"
-#include "varesterne.h"
 
 namespace {
 
@@ -36,26 +34,6 @@ const char* const PAROLE[] = {
     "result 1-0 {x}", "quit",
 };
 constexpr int NPAROLE = sizeof(PAROLE) / sizeof(PAROLE[0]);
-
-// The legal moves of the side to move in the game, as coordinate text.
-std::vector<std::string> MosseLegali() {
-    // The whole game, one copy: listing the moves leaves the program as it was.
-    static StatoMotore copia;
-    copia = Motore;
-    std::FILE* traccia = fp;
-    const int interruttore = fdp;
-    fp = nullptr;
-    fdp = 0;
-    level = 2;
-    Turno = TurnoPartita;
-    RicorsioneManager();
-    std::vector<std::string> v;
-    for (int i = 1; i <= NrMosse[1]; i++) v.emplace_back(DaMossaAStringa(Mosse[1][i], MODECOORD));
-    fp = traccia;
-    fdp = interruttore;
-    Motore = copia;
-    return v;
-}
 
 struct Sorgente {
     const uint8_t* dati;
@@ -73,8 +51,9 @@ ssize_t Leggi(void* cookie, char* buf, size_t size) {
         s->letti = 0;
         const uint8_t b = s->dati[s->pos++];
         if (b < 0x40) {
-            const auto legali = MosseLegali();
-            if (!legali.empty()) s->pronto = legali[b % legali.size()] + "\n";
+            char parola[8];
+            std::snprintf(parola, sizeof parola, "#%02x\n", b);
+            s->pronto = parola;
         } else if (b < 0x80) {
             s->pronto = std::string(PAROLE[(b - 0x40) % NPAROLE]) + "\n";
         } else {
@@ -91,30 +70,11 @@ ssize_t Leggi(void* cookie, char* buf, size_t size) {
     return static_cast<ssize_t>(k);
 }
 
-void Controlla() {
-    std::string errore;
-    // Kings are never captured in play: both stay on the board. The castling
-    // word of the game keeps no right whose king or rook has left home.
-    if (!VerificaInvarianti(StoriaStausArrocco(), &errore) || !VerificaRe(&errore)) {
-        std::fprintf(stderr, "invariant broken: %s\n", errore.c_str());
-        std::abort();
-    }
-    const bool turnoOk = TurnoPartita == BIANCO || TurnoPartita == NERO;
-    const bool coloreOk = ColoreProgramma == BIANCO || ColoreProgramma == NERO || ColoreProgramma == VUOTO;
-    const bool storiaOk = ContMossePartita >= 0 &&
-                          static_cast<size_t>(ContMossePartita) + 1 == ArrMossePartita.size();
-    if (!turnoOk || !coloreOk || !storiaOk) {
-        std::fprintf(stderr, "state broken: turn %d colour %d record %d/%zu\n", TurnoPartita,
-                     ColoreProgramma, ContMossePartita, ArrMossePartita.size());
-        std::abort();
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    ReimpostaStatoProcesso();
+    fuzz::ReimpostaTranneListe();
     fdp = (data[0] & 2) ? 1 : 0;
     std::string inizio = (data[0] & 1) ? "xboard\n" : "";
     if (!(data[0] & 4)) inizio += "force\n";
@@ -122,9 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cookie_io_functions_t funzioni{Leggi, nullptr, nullptr, nullptr};
     std::FILE* in = fopencookie(&s, "r", funzioni);
     std::FILE* out = std::fopen("/dev/null", "w");
-    ControlloDopoPasso = Controlla;
+    ControlloDopoPasso = fuzz::Controlla;
+    ParolaDaMosseLegali = fuzz::ParolaMossaK;
     MainConsole(1, in, out, out, "/dev/null");
     ControlloDopoPasso = nullptr;
+    ParolaDaMosseLegali = nullptr;
     std::fclose(in);
     std::fclose(out);
     if (fp != nullptr) {

@@ -1,52 +1,93 @@
 #!/usr/bin/env bash
-# Builds the command-loop fuzz target with clang (libFuzzer, address and
-# undefined-behaviour sanitizers), replays the regression inputs and the seeds,
-# then fuzzes for a bounded time.
+# Builds the fuzz targets with clang (libFuzzer, address and undefined-behaviour
+# sanitizers, -O2), replays each target's regression inputs and seeds, then
+# fuzzes each target for a bounded time and prints one line of figures per
+# target (inputs, rate, coverage).
 #
 # Usage: tests/fuzz/run_fuzz.sh [SECONDS] [libFuzzer options...]
-#   SECONDS defaults to 45. A long run: tests/fuzz/run_fuzz.sh 3600 -jobs=2 -workers=2
-# Environment: TEVRA_FUZZ_BINARY (a tevra-fuzz already built: no build here),
-# TEVRA_FUZZ_BUILD_DIR (default build-fuzz), TEVRA_FUZZ_CORPUS (a corpus folder
-# to keep between runs; default a temporary one).
-# A crashing input is left as crash-* in build-fuzz/artifacts/ (or
-# TEVRA_FUZZ_ARTIFACTS): copy it into tests/fuzz/regressions/ once the fault is
-# mended.
+#   SECONDS per target, default 20.
+# Targets (TEVRA_FUZZ_TARGETS; default tevra-fuzz, tevra-fuzz-lettore, and
+# tevra-fuzz-uci when the UCI front end is there):
+#   tevra-fuzz           the command loop, the program's searches capped at depth 3
+#   tevra-fuzz-lettore   the input reader against a model of its rules
+#   tevra-fuzz-uci       UCI command lines through the UCI session
+#   tevra-fuzz-profondo  the command loop at the program's own depths, for long
+#                        runs by hand (an input may take minutes)
+# A long run by hand, in the background at low priority:
+#   TEVRA_FUZZ_TARGETS=tevra-fuzz TEVRA_FUZZ_CORPUS=$HOME/corpus nice -n 19 tests/fuzz/run_fuzz.sh 3600
+# Environment: TEVRA_FUZZ_BUILD_DIR (default build-fuzz); TEVRA_FUZZ_CORPUS (a
+# folder to keep the corpora in between runs, one subfolder per target; default
+# temporary ones); TEVRA_FUZZ_ARTIFACTS (default build-fuzz/artifacts).
+# A crashing input is left there as crash-*: once the fault is mended, copy it
+# into tests/fuzz/regressions/<ciclo|lettore|uci>/, which every run replays.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
-seconds=${1:-45}
+seconds=${1:-20}
 shift || true
 build=${TEVRA_FUZZ_BUILD_DIR:-$root/build-fuzz}
+predefiniti="tevra-fuzz tevra-fuzz-lettore"
+[ -f "$root/src/uci/uci.cpp" ] && predefiniti+=" tevra-fuzz-uci"
+read -r -a targets <<<"${TEVRA_FUZZ_TARGETS:-$predefiniti}"
 
-fuzz=${TEVRA_FUZZ_BINARY:-}
-if [ -z "$fuzz" ]; then
-  mkdir -p "$build"
-  CXX=clang++ cmake -S "$root" -B "$build" -DTEVRA_FUZZ=ON -DBUILD_TESTING=OFF \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
-    >"$build/configure.log" 2>&1 ||
-    { cat "$build/configure.log"; exit 1; }
-  cmake --build "$build" -j2 --target tevra-fuzz
-  fuzz=$build/tevra-fuzz
-fi
+mkdir -p "$build"
+CXX=clang++ cmake -S "$root" -B "$build" -DTEVRA_FUZZ=ON -DBUILD_TESTING=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" \
+  >"$build/configure.log" 2>&1 ||
+  { cat "$build/configure.log"; exit 1; }
+cmake --build "$build" -j2 --target "${targets[@]}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 
-# Every regression input and seed must run clean.
-inputs=()
-for f in "$here"/regressions/* "$here"/seeds/*; do
-  [ -f "$f" ] && [ "$(basename "$f")" != .keep ] && inputs+=("$f")
-done
-"$fuzz" -timeout=300 "${inputs[@]}"
-
-corpus=${TEVRA_FUZZ_CORPUS:-}
-if [ -z "$corpus" ]; then
-  corpus=$(mktemp -d "${TMPDIR:-/tmp}/tevra-fuzz.XXXXXX")
-  trap 'rm -rf "$corpus"' EXIT
-fi
-mkdir -p "$corpus"
-cp -n "$here"/seeds/* "$corpus"/
-artifacts=${TEVRA_FUZZ_ARTIFACTS:-$root/build-fuzz/artifacts}
+artifacts=${TEVRA_FUZZ_ARTIFACTS:-$build/artifacts}
 mkdir -p "$artifacts"
-# Searches are long under the sanitizers: a generous per-input limit, and slow
-# inputs are no finding.
-"$fuzz" -max_total_time="$seconds" -timeout=300 -report_slow_units=100000 -max_len=256 \
-  -rss_limit_mb=4096 -artifact_prefix="$artifacts/" -print_final_stats=1 "$@" "$corpus"
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/tevra-fuzz.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+
+summary=()
+for target in "${targets[@]}"; do
+  # Per target: its folder of seeds and regressions, the longest input, the
+  # time one input may take.
+  case $target in
+    tevra-fuzz)          name=ciclo   max_len=256  timeout=60 ;;
+    tevra-fuzz-profondo) name=ciclo   max_len=256  timeout=600 ;;
+    tevra-fuzz-lettore)  name=lettore max_len=4096 timeout=10 ;;
+    tevra-fuzz-uci)      name=uci     max_len=256  timeout=60 ;;
+    *) echo "unknown fuzz target $target" >&2; exit 2 ;;
+  esac
+  fuzz=$build/$target
+
+  # Every regression input and seed must run clean.
+  inputs=()
+  for f in "$here/regressions/$name"/* "$here/seeds/$name"/*; do
+    [ -f "$f" ] && inputs+=("$f")
+  done
+  echo "== $target: ${#inputs[@]} regression inputs and seeds"
+  if ! "$fuzz" -timeout="$timeout" "${inputs[@]}" >"$tmp/replay.log" 2>&1; then
+    tail -n 40 "$tmp/replay.log"
+    echo "FAIL: $target: a regression input or seed fails" >&2
+    exit 1
+  fi
+
+  if [ "$seconds" -le 0 ]; then continue; fi
+  corpus=$tmp/$target
+  [ -n "${TEVRA_FUZZ_CORPUS:-}" ] && corpus=$TEVRA_FUZZ_CORPUS/$target
+  mkdir -p "$corpus"
+  cp -n "$here/seeds/$name"/* "$corpus"/
+  echo "== $target: fuzzing for $seconds s"
+  log=$tmp/$target.log
+  status=0
+  "$fuzz" -max_total_time="$seconds" -timeout="$timeout" -report_slow_units=100000 \
+    -max_len="$max_len" -rss_limit_mb=4096 -artifact_prefix="$artifacts/$target-" \
+    -print_final_stats=1 "$@" "$corpus" >"$log" 2>&1 || status=$?
+  grep -E '^(#[0-9]+[[:space:]]+(INITED|DONE)|==[0-9]+==ERROR|SUMMARY|stat::(number_of_executed_units|average_exec_per_sec))' "$log" || true
+  runs=$(sed -nE 's/^stat::number_of_executed_units: *([0-9]+)/\1/p' "$log" | tail -n 1)
+  rate=$(sed -nE 's/^stat::average_exec_per_sec: *([0-9]+)/\1/p' "$log" | tail -n 1)
+  cov=$(grep -E '^#[0-9]+[[:space:]]' "$log" | tail -n 1 | sed -nE 's/.*cov: ([0-9]+) ft: ([0-9]+) corp: ([0-9]+).*/cov \1, ft \2, corpus \3/p')
+  if [ "$status" -ne 0 ]; then
+    tail -n 40 "$log"
+    echo "FAIL: $target found a fault; the input is in $artifacts" >&2
+    exit 1
+  fi
+  summary+=("$target: ${runs:-?} inputs in $seconds s (${rate:-?}/s), ${cov:-coverage ?}, no fault")
+done
+for line in "${summary[@]}"; do echo "$line"; done

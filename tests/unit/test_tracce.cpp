@@ -193,6 +193,24 @@ TEST_F(Tracce, StoriaPartita) {
     EXPECT_EQ(testo.rfind("Storia partita   1.Pe2e4 6 11 2.Pe7e5  ", 0), 0u) << testo;
 }
 
+TEST_F(Tracce, MediaDeiTempiLimitataDopoUnSaltoDellOrologio) {
+    RegistraPartita();
+    // The clock jumps before black's move 8 (4,000,000,000 s) and white's move 9
+    // (12,000,000 s): black's mean becomes 1,000,000,002 s and white's
+    // 2,400,001 s, both past what an int holds in milliseconds.
+    ArrTempoMossa[8] = ArrTempoMossa[7] + 4000000000u;
+    ArrTempoMossa[9] = ArrTempoMossa[8] + 12000000u;
+    const std::string bianco = Traccia([] { FileDebugStoriaPartita(BIANCO); });
+    EXPECT_NE(bianco.find("TempoMedioTEVRA millsec1000   1500   1333   1250   2147483647   \n"),
+              std::string::npos)
+        << bianco;
+    const std::string nero = Traccia([] { FileDebugStoriaPartita(NERO); });
+    EXPECT_NE(nero.find("TempoMedioTEVRA millsec3000   1500   2666   2147483647   \n"), std::string::npos)
+        << nero;
+    EXPECT_FLOAT_EQ(RetMediaTmp(8), 1.0e9f);
+    EXPECT_FLOAT_EQ(RetMediaTmp(9), 2400001.0f);
+}
+
 TEST_F(Tracce, StoriaPartitaVuota) {
     InizializzaNuovaPartita();
     EXPECT_EQ(Traccia([] { FileDebugStoriaPartita(VUOTO); }),

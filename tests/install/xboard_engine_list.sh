@@ -20,13 +20,8 @@ missing=()
 command -v xvfb-run >/dev/null 2>&1 || missing+=(xvfb)
 command -v xauth >/dev/null 2>&1 || missing+=(xauth)
 command -v xdotool >/dev/null 2>&1 || missing+=(xdotool)
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing ${missing[*]}"
-  sudo=(); [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -qq && "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null \
-    || { echo "could not install ${missing[*]}" >&2; exit 1; }
-fi
+. "$(dirname "${BASH_SOURCE[0]}")/../xboard/installa_mancanti.sh"
+installa_mancanti "${missing[@]}"
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/tevra-xboard.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT

@@ -54,13 +54,8 @@ missing=()
 command -v xvfb-run >/dev/null 2>&1 || missing+=(xvfb)
 command -v xauth >/dev/null 2>&1 || missing+=(xauth)
 for o in "${OPPONENTS[@]}"; do [ -x "/usr/games/$o" ] || missing+=("$o"); done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing ${missing[*]}"
-  sudo=(); [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -qq && "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null \
-    || { echo "could not install ${missing[*]}" >&2; exit 1; }
-fi
+. tests/xboard/installa_mancanti.sh
+installa_mancanti "${missing[@]}"
 
 OUT=${TEVRA_MATCH_DIR:-$(mktemp -d /tmp/tevra-match.XXXXXX)}
 

@@ -1,7 +1,9 @@
 // tevra-uci: the engine over the UCI protocol.
 //
 // A reader thread takes the lines from standard input: it answers "isready" at
-// once while a search may be running, ends the process at once on "quit", and
+// once while a search may be running, ends the process at once on "quit" during
+// a search (otherwise the lines before it are carried out, searches waiting
+// among them excepted, so a piped script gets its replies), and
 // queues every other line for the main thread, which carries them out in order
 // (the search runs there, single-threaded as ever). One lock guards standard
 // output, so lines never mix.
@@ -34,6 +36,8 @@ std::condition_variable cvCoda;
 std::deque<std::string> coda;
 bool fineInput = false;
 int goInCorso = 0;
+bool ricercaInCorso = false;  // the main thread is carrying out a "go"
+bool quitLetto = false;
 
 std::string PrimaParola(const std::string& riga) {
     const auto i = riga.find_first_not_of(" \t\r\v\f");
@@ -61,13 +65,19 @@ void Lettore() {
     std::string riga;
     while (LeggiRiga(riga)) {
         const std::string parola = PrimaParola(riga);
-        if (parola == "quit") {
-            // At once, during a search too: no line is left half written.
-            std::lock_guard<std::mutex> blocco(muUscita);
-            std::fflush(stdout);
-            std::_Exit(0);
-        }
         std::unique_lock<std::mutex> blocco(muCoda);
+        if (parola == "quit") {
+            if (ricercaInCorso) {
+                // At once: the search cannot be cut short. No line is left
+                // half written.
+                std::lock_guard<std::mutex> bloccoUscita(muUscita);
+                std::fflush(stdout);
+                std::_Exit(0);
+            }
+            // Otherwise the lines before it are carried out, but no search
+            // waiting among them is started.
+            quitLetto = true;
+        }
         if (parola == "isready" && goInCorso > 0) {
             blocco.unlock();
             ScriviRiga("readyok");
@@ -76,6 +86,7 @@ void Lettore() {
         if (parola == "go") goInCorso++;
         coda.push_back(riga);
         cvCoda.notify_one();
+        if (quitLetto) return;  // nothing after it is carried out
     }
     std::lock_guard<std::mutex> blocco(muCoda);
     fineInput = true;
@@ -90,18 +101,22 @@ int main() {
     lettore.detach();
     for (;;) {
         std::string riga;
+        bool go;
         {
             std::unique_lock<std::mutex> blocco(muCoda);
             cvCoda.wait(blocco, [] { return !coda.empty() || fineInput; });
             if (coda.empty()) break;  // the input has ended and everything has been done
             riga = std::move(coda.front());
             coda.pop_front();
+            go = PrimaParola(riga) == "go";
+            if (go && quitLetto) break;
+            ricercaInCorso = go;
         }
-        const bool go = PrimaParola(riga) == "go";
         const bool continua = sessione.Esegui(riga);
         if (go) {
             std::lock_guard<std::mutex> blocco(muCoda);
             goInCorso--;
+            ricercaInCorso = false;
         }
         if (!continua) break;
     }

@@ -2,7 +2,7 @@
 // It drives the engine exactly as the xboard dialogue does (the same move
 // intake, the same move choice), so a game played through it chooses the same
 // moves. Single-threaded: the program's reader thread (main.cpp) acts on
-// "quit" itself, answers "isready" itself while a search is queued or running,
+// "quit" and answers "isready" itself while a search is queued or running,
 // and hands every other line here in order.
 #pragma once
 

@@ -204,10 +204,37 @@ async function endOfInput() {
   }
 }
 
+// "quit" sent with no search under way waits for the lines before it, so a
+// script piped in all at once gets its replies.
+async function quitInOrder() {
+  step('quit after lines sent all at once: their replies first, then status 0');
+  const eng = new Processo(o.uci);
+  try {
+    eng.send('uci');
+    eng.send('position startpos moves e2e4');
+    eng.send('isready');
+    eng.send('quit');
+    await eng.expect(/^id name /, 'id name before quit', o.timeout);
+    await eng.expect(/^id author /, 'id author before quit', o.timeout);
+    await eng.expect(/^uciok$/, 'uciok before quit', o.timeout);
+    await eng.expect(/^readyok$/, 'readyok before quit', o.timeout);
+    const exit = await eng.waitExit(o.timeout);
+    if (exit.code !== 0) throw new Failure(`quit in order: ended with ${JSON.stringify(exit)}`);
+  } catch (e) {
+    eng.kill();
+    if (!(e instanceof Failure)) throw e;
+    eng.report(e);
+    process.exit(1);
+  } finally {
+    eng.cleanup();
+  }
+}
+
 const eng = new Processo(o.uci);
 try {
   await session(eng);
   await endOfInput();
+  await quitInOrder();
   console.log(`OK: ${steps} steps`);
 } catch (e) {
   eng.kill();

@@ -182,18 +182,11 @@ async function session(eng) {
   if (rest.length) throw new Failure(`quit during the search still printed ${JSON.stringify(rest)}`);
 }
 
-// The end of the input: what was asked is done, then the process ends with 0.
-async function endOfInput() {
-  step('end of the input: the search asked for ends, then the process, status 0');
+// Runs `body` on a program of its own; a failure is reported and ends the run.
+async function withOwnProgram(body) {
   const eng = new Processo(o.uci);
   try {
-    eng.send('position startpos moves e2e4');
-    eng.send('go');
-    eng.proc.stdin.end();
-    await eng.expect(INFO, 'info line before the end', o.timeout);
-    await eng.expect(/^bestmove \S+$/, 'bestmove before the end', o.timeout);
-    const exit = await eng.waitExit(o.timeout);
-    if (exit.code !== 0) throw new Failure(`end of input: ended with ${JSON.stringify(exit)}`);
+    await body(eng);
   } catch (e) {
     eng.kill();
     if (!(e instanceof Failure)) throw e;
@@ -204,30 +197,35 @@ async function endOfInput() {
   }
 }
 
+async function expectExitZero(eng, what) {
+  const exit = await eng.waitExit(o.timeout);
+  if (exit.code !== 0) throw new Failure(`${what}: ended with ${JSON.stringify(exit)}`);
+}
+
+// The end of the input: what was asked is done, then the process ends with 0.
+async function endOfInput() {
+  step('end of the input: the search asked for ends, then the process, status 0');
+  await withOwnProgram(async (eng) => {
+    eng.send('position startpos moves e2e4');
+    eng.send('go');
+    eng.proc.stdin.end();
+    await eng.expect(INFO, 'info line before the end', o.timeout);
+    await eng.expect(/^bestmove \S+$/, 'bestmove before the end', o.timeout);
+    await expectExitZero(eng, 'end of input');
+  });
+}
+
 // "quit" sent with no search under way waits for the lines before it, so a
 // script piped in all at once gets its replies.
 async function quitInOrder() {
   step('quit after lines sent all at once: their replies first, then status 0');
-  const eng = new Processo(o.uci);
-  try {
-    eng.send('uci');
-    eng.send('position startpos moves e2e4');
-    eng.send('isready');
-    eng.send('quit');
-    await eng.expect(/^id name /, 'id name before quit', o.timeout);
-    await eng.expect(/^id author /, 'id author before quit', o.timeout);
-    await eng.expect(/^uciok$/, 'uciok before quit', o.timeout);
-    await eng.expect(/^readyok$/, 'readyok before quit', o.timeout);
-    const exit = await eng.waitExit(o.timeout);
-    if (exit.code !== 0) throw new Failure(`quit in order: ended with ${JSON.stringify(exit)}`);
-  } catch (e) {
-    eng.kill();
-    if (!(e instanceof Failure)) throw e;
-    eng.report(e);
-    process.exit(1);
-  } finally {
-    eng.cleanup();
-  }
+  await withOwnProgram(async (eng) => {
+    for (const line of ['uci', 'position startpos moves e2e4', 'isready', 'quit']) eng.send(line);
+    for (const reply of [/^id name /, /^id author /, /^uciok$/, /^readyok$/]) {
+      await eng.expect(reply, `${reply} before quit`, o.timeout);
+    }
+    await expectExitZero(eng, 'quit in order');
+  });
 }
 
 const eng = new Processo(o.uci);

@@ -15,7 +15,7 @@
 // program is mated or stalemated. Both run under faketime at the same frozen
 // date, so the random pick among equal moves repeats.
 import { spawnSync } from 'node:child_process';
-import { Failure, Processo, findMove, loadChess, parseArgs, randomMove, rng } from './processo.mjs';
+import { Failure, findMove, loadChess, parseArgs, randomMove, rng, withProcess } from './processo.mjs';
 
 const USAGE = 'node confronta_partite.mjs --tevra BIN --uci BIN [--seed S] [--plies N] [--date DATE] [--timeout SEC]';
 const o = parseArgs(process.argv.slice(2),
@@ -64,8 +64,7 @@ async function xboardGame(eng, colour, rand) {
 }
 
 async function reference() {
-  const eng = new Processo(o.tevra, { faketime: o.date });
-  try {
+  return withProcess([o.tevra, { faketime: o.date }], async (eng) => {
     eng.send('xboard');
     while ((await eng.line('waiting for the answer to "xboard"', o.timeout)) !== 'TEVRA> ');
     const rand = rng(o.seed);
@@ -73,20 +72,13 @@ async function reference() {
     eng.send('quit');
     await eng.waitExit(o.timeout);
     return games;
-  } catch (e) {
-    eng.kill();
-    if (e instanceof Failure) eng.report(e);
-    throw e;
-  } finally {
-    eng.cleanup();
-  }
+  });
 }
 
 async function replayUci(games) {
-  const eng = new Processo(o.uci, { faketime: o.date });
   let compared = 0;
   let k = 0;
-  try {
+  return withProcess([o.uci, { faketime: o.date }], async (eng) => {
     eng.send('uci');
     await eng.expect('id name TEVRA 05/12/2004', 'answer to uci', o.timeout);
     await eng.expect('id author Lurandi', 'answer to uci', o.timeout);
@@ -124,13 +116,7 @@ async function replayUci(games) {
     const exit = await eng.waitExit(o.timeout);
     if (exit.code !== 0) throw new Failure(`tevra-uci ended with ${JSON.stringify(exit)} after quit`);
     return compared;
-  } catch (e) {
-    eng.kill();
-    if (e instanceof Failure) eng.report(e);
-    throw e;
-  } finally {
-    eng.cleanup();
-  }
+  });
 }
 
 try {

@@ -144,6 +144,22 @@ export class Processo {
   }
 }
 
+// Runs `body` on a program started with these arguments: on any failure the
+// program is killed (a Failure also prints its dialogue) and the error goes on;
+// its folder is removed in every case.
+export async function withProcess(args, body) {
+  const eng = new Processo(...args);
+  try {
+    return await body(eng);
+  } catch (e) {
+    eng.kill();
+    if (e instanceof Failure) eng.report(e);
+    throw e;
+  } finally {
+    eng.cleanup();
+  }
+}
+
 export function describeExit(e) {
   if (e.error) return `failed to start: ${e.error}`;
   return e.signal ? `signal ${e.signal}` : `exit status ${e.code}`;

@@ -6,7 +6,7 @@
 // the input.
 //
 //   node protocollo.mjs --uci BIN [--timeout SEC]
-import { Failure, Processo, findMove, loadChess, parseArgs } from './processo.mjs';
+import { Failure, findMove, loadChess, parseArgs, withProcess } from './processo.mjs';
 
 const USAGE = 'node protocollo.mjs --uci BIN [--timeout SEC]';
 const o = parseArgs(process.argv.slice(2), { uci: '', timeout: 120 }, USAGE);
@@ -182,18 +182,13 @@ async function session(eng) {
   if (rest.length) throw new Failure(`quit during the search still printed ${JSON.stringify(rest)}`);
 }
 
-// Runs `body` on a program of its own; a failure is reported and ends the run.
+// Runs `body` on a program of its own; a failure ends the run with status 1.
 async function withOwnProgram(body) {
-  const eng = new Processo(o.uci);
   try {
-    await body(eng);
+    await withProcess([o.uci], body);
   } catch (e) {
-    eng.kill();
     if (!(e instanceof Failure)) throw e;
-    eng.report(e);
     process.exit(1);
-  } finally {
-    eng.cleanup();
   }
 }
 
@@ -228,17 +223,7 @@ async function quitInOrder() {
   });
 }
 
-const eng = new Processo(o.uci);
-try {
-  await session(eng);
-  await endOfInput();
-  await quitInOrder();
-  console.log(`OK: ${steps} steps`);
-} catch (e) {
-  eng.kill();
-  if (!(e instanceof Failure)) throw e;
-  eng.report(e);
-  process.exit(1);
-} finally {
-  eng.cleanup();
-}
+await withOwnProgram(session);
+await endOfInput();
+await quitInOrder();
+console.log(`OK: ${steps} steps`);

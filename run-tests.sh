@@ -2,8 +2,8 @@
 # The whole test suite: installs what the tests need, builds the Release
 # configuration in build/ and runs every test there, then does the same with
 # the address and undefined-behaviour sanitizers in build-asan/, and fuzzes the
-# command loop, the input reader and the UCI session for a bounded time each
-# (clang's libFuzzer, in build-fuzz/).
+# command loop, the input reader, the UCI session and the web server's requests
+# for a bounded time each (clang's libFuzzer, in build-fuzz/).
 # Exits non-zero if any stage failed.
 #
 # Environment:
@@ -96,7 +96,7 @@ run_config Sanitizers "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAK
   -DTEVRA_SELFPLAY_PLIES="$ASAN_PLIES" -DTEVRA_UCI_PLIES="$ASAN_PLIES"
 
 # libFuzzer needs clang: a build of its own (the engine and the fuzz targets only).
-stage "Fuzz: command loop, input reader, UCI session: regressions and a bounded run each (build-fuzz)"
+stage "Fuzz: command loop, input reader, UCI session, web requests: regressions and a bounded run each (build-fuzz)"
 tests/fuzz/run_fuzz.sh "${TEVRA_FUZZ_SECONDS:-15}" || failed+=("fuzz")
 
 stage "done"

@@ -6,11 +6,14 @@
 #
 # Usage: tests/fuzz/run_fuzz.sh [SECONDS] [libFuzzer options...]
 #   SECONDS per target, default 20.
-# Targets (TEVRA_FUZZ_TARGETS; default tevra-fuzz, tevra-fuzz-lettore, and
-# tevra-fuzz-uci when the UCI front end is there):
+# Targets (TEVRA_FUZZ_TARGETS; default tevra-fuzz, tevra-fuzz-lettore,
+# tevra-fuzz-uci, and tevra-fuzz-web when cpp-httplib and nlohmann-json are
+# installed):
 #   tevra-fuzz           the command loop, the program's searches capped at depth 3
 #   tevra-fuzz-lettore   the input reader against a model of its rules
 #   tevra-fuzz-uci       UCI command lines through the UCI session
+#   tevra-fuzz-web       requests to the web server's routes over loopback, with
+#                        real games behind them
 #   tevra-fuzz-profondo  the command loop at the program's own depths, for long
 #                        runs by hand (an input may take minutes)
 # A long run by hand, in the background at low priority:
@@ -19,7 +22,7 @@
 # folder to keep the corpora in between runs, one subfolder per target; default
 # temporary ones); TEVRA_FUZZ_ARTIFACTS (default build-fuzz/artifacts).
 # A crashing input is left there as crash-*: once the fault is mended, copy it
-# into tests/fuzz/regressions/<ciclo|lettore|uci>/, which every run replays.
+# into tests/fuzz/regressions/<ciclo|lettore|uci|web>/, which every run replays.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -28,6 +31,11 @@ shift || true
 build=${TEVRA_FUZZ_BUILD_DIR:-$root/build-fuzz}
 predefiniti="tevra-fuzz tevra-fuzz-lettore"
 [ -f "$root/src/uci/uci.cpp" ] && predefiniti+=" tevra-fuzz-uci"
+if [ -f /usr/include/httplib.h ] && [ -f /usr/include/nlohmann/json.hpp ]; then
+  predefiniti+=" tevra-fuzz-web"
+else
+  echo "tevra-fuzz-web skipped: cpp-httplib or nlohmann-json is not installed (./run-tests.sh installs them)" >&2
+fi
 read -r -a targets <<<"${TEVRA_FUZZ_TARGETS:-$predefiniti}"
 
 mkdir -p "$build"
@@ -52,6 +60,7 @@ for target in "${targets[@]}"; do
     tevra-fuzz-profondo) name=ciclo   max_len=256  timeout=600 ;;
     tevra-fuzz-lettore)  name=lettore max_len=4096 timeout=10 ;;
     tevra-fuzz-uci)      name=uci     max_len=256  timeout=60 ;;
+    tevra-fuzz-web)      name=web     max_len=512  timeout=120 ;;
     *) echo "unknown fuzz target $target" >&2; exit 2 ;;
   esac
   fuzz=$build/$target

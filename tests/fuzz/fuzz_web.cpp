@@ -1,8 +1,8 @@
 // Fuzz target for tevra-web's request handling: requests built from the fuzz
 // input go over loopback HTTP to the server's own routes and game table, run
-// in this process, with real `tevra` processes behind the games (the fuzz
-// build's, searching to depth 3). After every request the reply and the
-// games are checked:
+// in this process, with real program processes behind the games (this build's
+// tevra-fuzz-web-motore: the program searching to depth 3, without the
+// address sanitizer). After every request the reply and the games are checked:
 //   - no 5xx, except 503 when a game is asked for with the table full;
 //   - an API reply is a JSON object (with "error" on a 4xx), none on 204;
 //   - another site's host name or Origin is refused before any route runs;
@@ -13,18 +13,18 @@
 //     ended game is gone; the table holds exactly the games known to be open;
 //   - no file outside the page's folder is served.
 //
-// Each request is a few bytes:
+// Each request is a few bytes, in this order:
 //   m  method (m & 7: GET, POST, DELETE, HEAD, PUT, OPTIONS, an unknown one,
 //      or 7: a special step, see below); Host and Origin ((m >> 3) & 7);
 //      Content-Type (m >> 6)
-//   p  path (p % NPATHS), its game (p / NPATHS, among the open ones)
-//   b  body (b % NBODIES)
-// and, where a path or body asks for them, a byte k ("the k-th legal move")
-// or a length n followed by n raw bytes.
+//   p  path (p % NPATHS), its game (p / NPATHS, among the open ones); a raw
+//      path then takes a length n and n raw bytes
+//   b  body (b % NBODIES); some bodies then take a byte k ("the k-th legal
+//      move") or a length n and n raw bytes
 // Special steps (m & 7 == 7), by (m >> 3) & 1: a move on one connection and
 // the game's deletion on another at once (byte p: its game, byte k: the
-// move); or the idle sweep, which ends every game not waiting for a move (the idle
-// timeout here is below zero).
+// move); or the idle sweep, which ends every game not waiting for a move (the
+// idle timeout here is below zero).
 // The HTTP parsing itself is the system's cpp-httplib library, built without
 // coverage; the routes, the origin checks and the game table are ours.
 #include <algorithm>
@@ -305,8 +305,10 @@ struct Body {
     std::string move;  // the legal move it names, if it names one as is
 };
 
+constexpr unsigned NBODIES = 19;
+
 Body MakeBody(uint8_t b, Input& in, const Known& known, const std::string& id) {
-    switch (b % 19) {
+    switch (b % NBODIES) {
         case 0: return {""};
         case 1: return {R"({"side":"white"})"};
         case 2: return {R"({"side":"black"})"};

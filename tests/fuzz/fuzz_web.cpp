@@ -231,8 +231,7 @@ void CheckGame(const json& g) {
     if (status == "playing" && !yourTurn) fail("the program's turn, and it has not moved");
 }
 
-// Ends the table's view and ours together: every open game answers, every
-// other one is gone, and nothing is open that we do not know of.
+// The table holds exactly the games this input knows to be open.
 void CheckTable(Known& known) {
     if (table->Size() != known.ids.size())
         Fault("the table holds " + std::to_string(table->Size()) + " games, " +

@@ -22,7 +22,7 @@ struct Game {
     std::string status = "playing";  // playing, checkmate, stalemate, error
     std::string error;
     bool busy = false;     // a request is waiting for the program's move
-    bool deleted = false;  // ended while busy: the waiting request drops it
+    bool deleted = false;  // ended: a request that found it before drops it
     Clock::time_point lastUse = Clock::now();
     // Used outside the lock only by the one request that set `busy`.
     std::unique_ptr<EngineProcess> engine;
@@ -149,7 +149,10 @@ ApiResult GameTable::Create(const std::string& body) {
 ApiResult GameTable::Get(const std::string& id) {
     const auto game = Find(id);
     if (!game) return Error(404, "no such game");
+    if (options_.afterFind) options_.afterFind(id);
     std::lock_guard<std::mutex> lock(game->mutex);
+    // Ended since it was found: its process is gone.
+    if (game->deleted) return Error(404, "no such game");
     game->lastUse = Clock::now();
     if (game->status == "playing" && !game->busy && game->engine && !game->engine->Alive())
         game->Fail("the engine process ended");
@@ -165,12 +168,15 @@ ApiResult GameTable::Move(const std::string& id, const std::string& body) {
 
     const auto game = Find(id);
     if (!game) return Error(404, "no such game");
+    if (options_.afterFind) options_.afterFind(id);
 
     std::vector<std::string> moves;
     std::string move;
     EngineProcess* engine;
     {
         std::lock_guard<std::mutex> lock(game->mutex);
+        // Ended since it was found: its process is gone.
+        if (game->deleted) return Error(404, "no such game");
         game->lastUse = Clock::now();
         if (game->status != "playing") return Error(422, "the game is over");
         if (game->busy || !game->PersonToMove()) return Error(422, "it is not your turn");
@@ -270,6 +276,7 @@ std::size_t GameTable::Sweep() {
     }
     for (const auto& game : ended) {
         std::lock_guard<std::mutex> lock(game->mutex);
+        game->deleted = true;
         game->engine.reset();
     }
     return ended.size();

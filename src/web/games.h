@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,6 +19,9 @@ struct GameOptions {
     std::size_t maxGames = 8;                     // open games at once
     std::chrono::seconds idleTimeout{30 * 60};    // a game nobody asks about ends
     std::chrono::milliseconds replyTimeout{60000};  // longest wait for the program's move
+    // For tests: called by Get and Move between finding the game and taking
+    // its lock, where another request may end it.
+    std::function<void(const std::string& id)> afterFind;
 };
 
 struct ApiResult {

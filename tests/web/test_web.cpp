@@ -1,10 +1,13 @@
-// tevra-web's own parts: the position as the engine library sees it, and one
-// game's process.
+// tevra-web's own parts: the position as the engine library sees it, one
+// game's process, and the table of games.
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
+#include <utility>
 
 #include "engine_process.h"
+#include "games.h"
 #include "rules.h"
 
 using namespace tevraweb;
@@ -123,4 +126,43 @@ TEST(WebEngineProcess, ReplyTimeout) {
     // Nothing asked of it: no move comes.
     EXPECT_EQ(engine.AwaitMove(&reply), EngineProcess::Reply::Failed);
     EXPECT_TRUE(engine.Alive());
+}
+
+// A game ended between a request finding it and taking its lock: the request
+// answers as for a game that is gone, and never reaches for the process the
+// end has let go.
+TEST(WebGames, GameEndedWhileARequestFindsIt) {
+    struct Case {
+        const char* name;
+        std::function<void(GameTable&, const std::string&)> end;
+    };
+    const Case cases[] = {
+        {"deleted", [](GameTable& t, const std::string& id) { EXPECT_EQ(t.Delete(id).status, 204); }},
+        {"swept", [](GameTable& t, const std::string&) { EXPECT_EQ(t.Sweep(), 1u); }},
+    };
+    const std::function<ApiResult(GameTable&, const std::string&)> requests[] = {
+        [](GameTable& t, const std::string& id) { return t.Move(id, R"({"move":"e2e4"})"); },
+        [](GameTable& t, const std::string& id) { return t.Get(id); },
+    };
+    for (const auto& c : cases) {
+        for (const auto& request : requests) {
+            SCOPED_TRACE(c.name);
+            GameTable* table = nullptr;
+            GameOptions options;
+            options.enginePath = TEVRA_PROGRAM;
+            options.idleTimeout = std::chrono::seconds(-1);  // a sweep ends every game not busy
+            options.afterFind = [&](const std::string& id) {
+                if (GameTable* t = std::exchange(table, nullptr)) c.end(*t, id);
+            };
+            GameTable games(options);
+            const ApiResult created = games.Create(R"({"side":"white"})");
+            ASSERT_EQ(created.status, 201);
+            const std::string id = created.body["id"];
+            table = &games;
+            const ApiResult result = request(games, id);
+            EXPECT_EQ(result.status, 404) << result.body.dump();
+            EXPECT_EQ(table, nullptr) << "the request never found the game";
+            EXPECT_EQ(games.Size(), 0u);
+        }
+    }
 }

@@ -122,7 +122,8 @@ struct SearchReport {
 // console's dialogue does it.
 SearchReport PlayProgramMove();
 
-// The same search for the side to move, the move not chosen nor played.
+// The same search for the side to move, the move neither chosen nor played.
+// Like the program's own search it moves the ordering squares (see PlayMove).
 SearchReport Analyse();
 
 // A root value as a score: mate in `value` moves (negative: the side that

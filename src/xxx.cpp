@@ -178,11 +178,11 @@ int BilancioPosizionale() {
     int ValorePosizioneNero = 0;
     for (int iPezzo = 0; iPezzo <= UBPezziBia; iPezzo++) {
         const int e = ArrPezziBia[iPezzo];
-        ValorePosizioneBianco += t.Valore[BIANCO][e & 7][e >> 4];
+        ValorePosizioneBianco += t.Valore[BIANCO][TipoVoce(e)][CasaVoce(e)];
     }
     for (int iPezzo = 0; iPezzo <= UBPezziNeri; iPezzo++) {
         const int e = ArrPezziNeri[iPezzo];
-        ValorePosizioneNero += t.Valore[NERO][e & 7][e >> 4];
+        ValorePosizioneNero += t.Valore[NERO][TipoVoce(e)][CasaVoce(e)];
     }
     return ValorePosizioneBianco - ValorePosizioneNero;
 }

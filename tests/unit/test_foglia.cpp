@@ -9,7 +9,9 @@
 #include <string>
 
 #include "eseguimossaannullamossa.h"
+#include "foglia.h"
 #include "generapseudo.h"
+#include "insiemi.h"
 #include "mainconsole.h"
 #include "storiaparita.h"
 #include "strumenti.h"

@@ -46,8 +46,11 @@ bool Attacca(int s, int tipo) {
     }
 }
 
+// The named tests may be called on any square: a pawn on its own last row,
+// where none can stand, attacks nothing (its targets would be off the board).
 template <int Colore, int Tipo>
 int ScaccoDalleVariabili() {
+    if (Tipo == PZPEDONE && (CasaPartenza >> 3) == Lato<Colore>::rigaArrivo) return FALSE;
     return Attacca<Colore>(CasaPartenza, Tipo) ? TRUE : FALSE;
 }
 

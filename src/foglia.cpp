@@ -35,16 +35,8 @@ inline int Massimo(int a, int b) { return a > b ? a : b; }
 
 // The leaf of the side `Colore` in the position given by the bit sets: its
 // own (mio, propri) and the other side's (suo, avversari), its castling state.
-template <int Colore>
-[[gnu::always_inline]] inline int Foglia(const Insieme* mio, const Insieme* suo, Insieme propri,
-                                         Insieme avversari, int arrocco, int livello,
-                                         const structMossa& padre, int turno) {
-    using L = Lato<Colore>;
-    constexpr Insieme rigaArrivo = Colore == BIANCO ? RIGA0 : RIGA7;
-
-    NrMosse[livello] = 0;
-    const Insieme occupate = propri | avversari;
-
+// What the knights, king and sliders of `mio` attack with the squares `occupate` taken.
+[[gnu::always_inline]] inline Insieme AttacchiPezzi(const Insieme* mio, Insieme occupate) {
     Insieme att = 0;
     for (Insieme b = mio[PZCAVALLO]; b; b &= b - 1) att |= Attacchi.cavallo[std::countr_zero(b)];
     for (Insieme b = mio[PZRE]; b; b &= b - 1) att |= Attacchi.re[std::countr_zero(b)];
@@ -52,13 +44,39 @@ template <int Colore>
         att |= Diagonali(std::countr_zero(b), occupate);
     for (Insieme b = mio[PZTORRE] | mio[PZDONNA]; b; b &= b - 1)
         att |= Ortogonali(std::countr_zero(b), occupate);
+    return att;
+}
+
+// The other side's pieces are `suo` by kind, and besides them the piece of
+// kind `tipoNuovo` on the square `nuovo` (0 for none): the one just moved.
+struct Bersagli {
+    const Insieme* suo;
+    Insieme nuovo;
+    int tipoNuovo;
+    [[gnu::always_inline]] Insieme Di(int tipo) const {
+        return tipo == tipoNuovo ? suo[tipo] | nuovo : suo[tipo];
+    }
+};
+
+// The leaf of the side `Colore`: `att` what its knights, king and sliders
+// attack, `pedoni` its pawns, `conRe` whether it has a king; `bersagli` the
+// other side's pieces, `propri` and `avversari` the squares of each side.
+template <int Colore>
+[[gnu::always_inline]] inline int Foglia(Insieme att, Insieme pedoni, bool conRe,
+                                         const Bersagli& bersagli, Insieme propri,
+                                         Insieme avversari, int arrocco, int livello,
+                                         const structMossa& padre, int turno) {
+    using L = Lato<Colore>;
+    constexpr Insieme rigaArrivo = Colore == BIANCO ? RIGA0 : RIGA7;
+
+    NrMosse[livello] = 0;
+    const Insieme occupate = propri | avversari;
     att &= ~propri;
-    const Insieme pedoni = mio[PZPEDONE];
     const Insieme attPedoni = AttacchiPedoni<Colore>(pedoni);
     const Insieme catture = (att & avversari) | (attPedoni & avversari);
 
     // A move onto the king: the parent move left it capturable.
-    if (catture & suo[PZRE]) return TRUE;
+    if (catture & bersagli.Di(PZRE)) return TRUE;
 
     const Insieme spinte = Avanti<Colore>(pedoni) & ~occupate;
     const int arcPadre = padre.EstMossa & 3;
@@ -83,11 +101,11 @@ template <int Colore>
     }
     if (catture) {
         mossa = true;
-        if (catture & suo[PZDONNA]) massimo = Massimo(massimo, ArrValoreDonna[livello]);
-        if (catture & suo[PZTORRE]) massimo = Massimo(massimo, ArrValoreTorre[livello]);
-        if (catture & suo[PZALFIERE]) massimo = Massimo(massimo, ArrValoreAlfiere[livello]);
-        if (catture & suo[PZCAVALLO]) massimo = Massimo(massimo, ArrValoreCavallo[livello]);
-        if (catture & suo[PZPEDONE]) massimo = Massimo(massimo, ArrValorePedone[livello]);
+        if (catture & bersagli.Di(PZDONNA)) massimo = Massimo(massimo, ArrValoreDonna[livello]);
+        if (catture & bersagli.Di(PZTORRE)) massimo = Massimo(massimo, ArrValoreTorre[livello]);
+        if (catture & bersagli.Di(PZALFIERE)) massimo = Massimo(massimo, ArrValoreAlfiere[livello]);
+        if (catture & bersagli.Di(PZCAVALLO)) massimo = Massimo(massimo, ArrValoreCavallo[livello]);
+        if (catture & bersagli.Di(PZPEDONE)) massimo = Massimo(massimo, ArrValorePedone[livello]);
     }
     // Promotions, by a push or with a capture.
     const Insieme promozioni = (spinte | (attPedoni & avversari)) & rigaArrivo;
@@ -97,11 +115,11 @@ template <int Colore>
         for (Insieme b = promozioni; b; b &= b - 1) {
             const Insieme t = b & -b;
             // What stands on the target (the king was refused above).
-            const int presa = (suo[PZDONNA] & t)     ? ArrValoreDonna[livello]
-                              : (suo[PZTORRE] & t)   ? ArrValoreTorre[livello]
-                              : (suo[PZALFIERE] & t) ? ArrValoreAlfiere[livello]
-                              : (suo[PZCAVALLO] & t) ? ArrValoreCavallo[livello]
-                              : (suo[PZPEDONE] & t)  ? ArrValorePedone[livello]
+            const int presa = (bersagli.Di(PZDONNA) & t)     ? ArrValoreDonna[livello]
+                              : (bersagli.Di(PZTORRE) & t)   ? ArrValoreTorre[livello]
+                              : (bersagli.Di(PZALFIERE) & t) ? ArrValoreAlfiere[livello]
+                              : (bersagli.Di(PZCAVALLO) & t) ? ArrValoreCavallo[livello]
+                              : (bersagli.Di(PZPEDONE) & t)  ? ArrValorePedone[livello]
                                                      : 0;
             massimo = Massimo(massimo, promozione + presa);
         }
@@ -115,7 +133,7 @@ template <int Colore>
         }
     }
     // Castling, for a king of this side (whatever square it stands on).
-    if (mio[PZRE]) {
+    if (conRe) {
         constexpr int r = L::rigaCasa;
         if ((!(arrocco & L::bitCorto) && !(occupate & (Bit(r + 5) | Bit(r + 6)))) ||
             (!(arrocco & L::bitLungo) && !(occupate & (Bit(r + 1) | Bit(r + 2) | Bit(r + 3))))) {
@@ -132,7 +150,10 @@ template <int Colore>
 template <int Colore>
 int GeneraFoglia(int livello, const structMossa& padre, int turno) {
     constexpr int nemico = 1 - Colore;
-    return Foglia<Colore>(InsiemiPezzi[Colore], InsiemiPezzi[nemico], InsiemiColore[Colore],
+    const Insieme* mio = InsiemiPezzi[Colore];
+    const Insieme occupate = InsiemiColore[Colore] | InsiemiColore[nemico];
+    return Foglia<Colore>(AttacchiPezzi(mio, occupate), mio[PZPEDONE], mio[PZRE] != 0,
+                          Bersagli{InsiemiPezzi[nemico], 0, PZVUOTO}, InsiemiColore[Colore],
                           InsiemiColore[nemico], ArrInfoArrocco[livello], livello, padre, turno);
 }
 
@@ -189,13 +210,142 @@ int FogliaDopo(int livello, const structMossa& m, int& bilancio) {
     const int guadagno = GuadagnoPosizionale<altro>(*TabellaDellaFase, m, presa);
     bilancio = BilancioPly[livello - 1] + (altro == BIANCO ? guadagno : -guadagno);
     const int arrocco = StatoArroccoDopo<altro>(ArrInfoArrocco[livello - 1], da, a);
-    const int esito = Foglia<Colore>(mio, suo, propri, avversari, arrocco, livello, m, Colore);
+    const int esito = Foglia<Colore>(AttacchiPezzi(mio, propri | avversari), mio[PZPEDONE],
+                                     mio[PZRE] != 0, Bersagli{suo, 0, PZVUOTO}, propri,
+                                     avversari, arrocco, livello, m, Colore);
     // The make and take-back that did not happen would have left the taken piece last in its list.
     if (presa != PZVUOTO)
         PresaInFondoAllaLista(a);
     else if (casaPresaEnPassant >= 0)
         PresaInFondoAllaLista(casaPresaEnPassant);
     return esito;
+}
+
+// What the leaf side attacks at a node of the last ply but one, worked out
+// once for all the moves of the other side there: knights and king together,
+// each slider on its own (a queen twice, once per kind of line), so that a move
+// recomputes only the sliders whose attacks hold its from- or to-square.
+struct AttacchiNodo {
+    Insieme fissi;        // knights and king
+    Insieme scorrevoli;   // every slider's attacks together
+    int n;
+    int casa[2 * 16];
+    bool diagonale[2 * 16];
+    Insieme attacco[2 * 16];
+
+    template <int Colore>
+    void Prepara() {
+        const Insieme* mio = InsiemiPezzi[Colore];
+        const Insieme occupate = InsiemiColore[BIANCO] | InsiemiColore[NERO];
+        fissi = 0;
+        for (Insieme b = mio[PZCAVALLO]; b; b &= b - 1) fissi |= Attacchi.cavallo[std::countr_zero(b)];
+        for (Insieme b = mio[PZRE]; b; b &= b - 1) fissi |= Attacchi.re[std::countr_zero(b)];
+        n = 0;
+        scorrevoli = 0;
+        for (Insieme b = mio[PZALFIERE] | mio[PZDONNA]; b; b &= b - 1) {
+            const int s = std::countr_zero(b);
+            casa[n] = s;
+            diagonale[n] = true;
+            attacco[n] = Diagonali(s, occupate);
+            scorrevoli |= attacco[n++];
+        }
+        for (Insieme b = mio[PZTORRE] | mio[PZDONNA]; b; b &= b - 1) {
+            const int s = std::countr_zero(b);
+            casa[n] = s;
+            diagonale[n] = false;
+            attacco[n] = Ortogonali(s, occupate);
+            scorrevoli |= attacco[n++];
+        }
+    }
+
+    // The sliders' attacks once `da` is left and `a` taken, the slider on `a` (if any) captured.
+    [[gnu::always_inline]] Insieme Scorrevoli(int da, int a, Insieme occupate, bool presoScorrevole) const {
+        const Insieme cambiate = Bit(da) | Bit(a);
+        if (!(scorrevoli & cambiate) && !presoScorrevole) return scorrevoli;
+        Insieme att = 0;
+        for (int i = 0; i < n; i++) {
+            if (casa[i] == a) continue;
+            if (attacco[i] & cambiate)
+                att |= diagonale[i] ? Diagonali(casa[i], occupate) : Ortogonali(casa[i], occupate);
+            else
+                att |= attacco[i];
+        }
+        return att;
+    }
+};
+
+// FogliaDopo for a move that is neither castling nor en passant, with the
+// attacks of the leaf side taken from the node's.
+template <int Colore>
+[[gnu::always_inline]] inline int FogliaDopoSemplice(const AttacchiNodo& nodo, int livello,
+                                                     const structMossa& m, int& bilancio) {
+    constexpr int altro = 1 - Colore;
+    const Insieme* mio = InsiemiPezzi[Colore];
+    const int da = m.CasPart;
+    const int a = m.CasDest;
+    const int presa = TipoCella(Sc_P_C_CodP[a]);
+    const int tipoNuovo = m.EstMossa == ESTPROMDONNA ? PZDONNA
+                          : m.EstMossa == ESTPROMCAV ? PZCAVALLO
+                                                     : m.CodPMosso;
+    Insieme propri = InsiemiColore[Colore];
+    const Insieme avversari = (InsiemiColore[altro] ^ Bit(da)) | Bit(a);
+    Insieme pedoni = mio[PZPEDONE];
+    Insieme fissi = nodo.fissi;
+    if (presa != PZVUOTO) {
+        propri ^= Bit(a);
+        if (presa == PZPEDONE) {
+            pedoni ^= Bit(a);
+        } else if (presa == PZCAVALLO) {
+            fissi = 0;
+            for (Insieme b = mio[PZCAVALLO] ^ Bit(a); b; b &= b - 1)
+                fissi |= Attacchi.cavallo[std::countr_zero(b)];
+            for (Insieme b = mio[PZRE]; b; b &= b - 1) fissi |= Attacchi.re[std::countr_zero(b)];
+        }
+    }
+    const bool presoScorrevole = presa == PZDONNA || presa == PZTORRE || presa == PZALFIERE;
+    const Insieme att = fissi | nodo.Scorrevoli(da, a, propri | avversari, presoScorrevole);
+    // The moved piece is off its old square in the other side's sets, and on `a`.
+    Insieme suo[NUMEROPEZZI];
+    for (int k = 0; k < NUMEROPEZZI; k++) suo[k] = InsiemiPezzi[altro][k];
+    suo[m.CodPMosso] ^= Bit(da);
+    const int guadagno = GuadagnoPosizionale<altro>(*TabellaDellaFase, m, presa);
+    bilancio = BilancioPly[livello - 1] + (altro == BIANCO ? guadagno : -guadagno);
+    const int arrocco = StatoArroccoDopo<altro>(ArrInfoArrocco[livello - 1], da, a);
+    const int esito = Foglia<Colore>(att, pedoni, mio[PZRE] != 0, Bersagli{suo, Bit(a), tipoNuovo},
+                                     propri, avversari, arrocco, livello, m, Colore);
+    if (presa != PZVUOTO) PresaInFondoAllaLista(a);
+    return esito;
+}
+
+// Every move of the ply `ply` still to try, of the side `Mosso`, counted as
+// the search would count it: see ContaFoglie.
+template <int Mosso>
+unsigned long long Foglie(int ply) {
+    constexpr int lato = 1 - Mosso;  // the side to move at the leaves
+    const int livello = ply + 1;
+    AttacchiNodo nodo;
+    nodo.Prepara<lato>();
+    unsigned long long mosse = 0;
+    while (Z[ply] < NrMosse[ply]) {
+        const structMossa& m = Mosse[ply][++Z[ply]];
+        mosse++;
+        int bilancio;
+        const int esito = (m.EstMossa & (ESTARRCORTO | ESTARRLUNGO | ESTENPASS))
+                              ? FogliaDopo<lato>(livello, m, bilancio)
+                              : FogliaDopoSemplice<lato>(nodo, livello, m, bilancio);
+        if (esito != FALSE) {
+            // Illegal: the last move of the list takes its place and is tried next.
+            Mosse[ply][Z[ply]] = Mosse[ply][NrMosse[ply]];
+            NrMosse[ply]--;
+            Z[ply]--;
+            continue;
+        }
+        int valore = NrMosse[livello] > 0 ? OrdMaxVal : -m.ValoreNodo;
+        valore += lato == BIANCO ? bilancio : -bilancio;
+        valmax = valore;
+        if (-valore > ArrValMax[ply]) ArrValMax[ply] = -valore;
+    }
+    return mosse;
 }
 
 }  // namespace
@@ -206,4 +356,8 @@ int GeneraFogliaNeri() { return GeneraFoglia<NERO>(lev, Mosse[levm1][Z[levm1]], 
 int FogliaDopoMossa(int colore, int livello, const structMossa& m, int& bilancio) {
     return colore == NERO ? FogliaDopo<NERO>(livello, m, bilancio)
                           : FogliaDopo<BIANCO>(livello, m, bilancio);
+}
+
+unsigned long long ContaFoglie(int colore, int ply) {
+    return colore == NERO ? Foglie<NERO>(ply) : Foglie<BIANCO>(ply);
 }

@@ -22,3 +22,13 @@ int GeneraFogliaNeri();
 // sets, BilancioPly[livello - 1] and ArrInfoArrocco[livello - 1] must be those
 // of the position on the board.
 int FogliaDopoMossa(int colore, int livello, const structMossa& m, int& bilancio);
+
+// The moves of the ply `ply` (side `colore` to move) still to try, Z[ply] + 1
+// to NrMosse[ply], when each leads to a leaf: each counted without being made,
+// as FogliaDopoMossa does. An illegal move is dropped (the last move of the
+// list takes its place and is tried next); a legal one gives the leaf's value,
+// the best running material the side to move there reaches with one more move
+// plus the position (a side without a single pseudo-legal move counts as
+// passing: minus the value of the move that led there), and raises
+// ArrValMax[ply] to minus that value. Returns the number of moves counted.
+unsigned long long ContaFoglie(int colore, int ply);

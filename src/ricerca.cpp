@@ -83,26 +83,9 @@ struct Cammino {
             OrdinaLista(ArrPezziBia, UBPezziBia, ArrOrdPezzCasPart[ply]);
     }
 
-    // The next move of the ply leads to a leaf: counted without being made
-    // (what making it and taking it back would change is done all the same).
-    // An illegal move is dropped; a legal one gives the leaf's value: the best
-    // running material the side to move there reaches with one more move, plus
-    // the position. A side without a single pseudo-legal move counts as
-    // passing: its balance is minus that of the move that led there.
-    void Foglia() {
-        const structMossa& m = Mosse[ply][++Z[ply]];
-        mosse++;
-        const int lato = turno ^ 1;
-        int bilancio;
-        if (FogliaDopoMossa(lato, ply + 1, m, bilancio) != FALSE) {
-            ScartaMossa(ply);
-            return;
-        }
-        int valore = NrMosse[ply + 1] > 0 ? OrdMaxVal : -m.ValoreNodo;
-        valore += lato == BIANCO ? bilancio : -bilancio;
-        valmax = valore;
-        if (-valore > ArrValMax[ply]) ArrValMax[ply] = -valore;
-    }
+    // The moves of the ply lead to leaves: all counted without being made
+    // (what making them and taking them back would change is done all the same).
+    void Foglie() { mosse += ContaFoglie(turno, ply); }
 
     // Every move of the ply (> 1) has been tried: its value goes to the move of
     // the parent ply that led here, or, with no move at all, mate or stalemate does.
@@ -186,7 +169,7 @@ void RicorsioneManager() {
     Cammino c{1, Turno, 0};
     for (;;) {
         if (Z[c.ply] < NrMosse[c.ply] && c.ply + 1 >= level) {
-            c.Foglia();
+            c.Foglie();
             continue;
         }
         // Every leaf is counted by Foglia above, whatever the depth: a move is

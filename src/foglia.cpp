@@ -317,6 +317,66 @@ template <int Colore>
     return esito;
 }
 
+// Whether the king of the side `Mosso` stands attacked by the other side
+// after its move from `da` to `a`, at a node of the last ply but one: the
+// checks and pins of the node worked out once, a move tested in full only when
+// it is the king's, or its side is in check, or it leaves a pinned square.
+template <int Mosso>
+struct LegalitaNodo {
+    static constexpr int altro = 1 - Mosso;
+    int re;            // the king's square, -1 without a king
+    Insieme scacchi;   // the other side's pieces that attack it
+    Insieme inchiodati;  // own pieces alone between it and a slider of the other side
+
+    void Prepara() {
+        const Insieme* mio = InsiemiPezzi[Mosso];
+        const Insieme* suo = InsiemiPezzi[altro];
+        if (!mio[PZRE]) {
+            re = -1;
+            return;
+        }
+        re = std::countr_zero(mio[PZRE]);
+        const Insieme occupate = InsiemiColore[BIANCO] | InsiemiColore[NERO];
+        scacchi = Attaccanti(re, occupate, 0);
+        inchiodati = 0;
+        const Insieme propri = InsiemiColore[Mosso];
+        const Insieme diag = Diagonali(re, occupate);
+        const Insieme orto = Ortogonali(re, occupate);
+        // A slider seen through one own piece pins it; the piece is the one
+        // square both see.
+        for (Insieme b = Diagonali(re, occupate ^ (diag & propri)) & ~diag &
+                         (suo[PZALFIERE] | suo[PZDONNA]);
+             b; b &= b - 1)
+            inchiodati |= Diagonali(std::countr_zero(b), occupate) & diag & propri;
+        for (Insieme b = Ortogonali(re, occupate ^ (orto & propri)) & ~orto &
+                         (suo[PZTORRE] | suo[PZDONNA]);
+             b; b &= b - 1)
+            inchiodati |= Ortogonali(std::countr_zero(b), occupate) & orto & propri;
+    }
+
+    // The other side's pieces, but those on `presi`, that attack the square k.
+    [[gnu::always_inline]] static Insieme Attaccanti(int k, Insieme occupate, Insieme presi) {
+        const Insieme* suo = InsiemiPezzi[altro];
+        const Insieme attaccanti =
+            (Diagonali(k, occupate) & (suo[PZALFIERE] | suo[PZDONNA])) |
+            (Ortogonali(k, occupate) & (suo[PZTORRE] | suo[PZDONNA])) |
+            (Attacchi.cavallo[k] & suo[PZCAVALLO]) | (Attacchi.re[k] & suo[PZRE]) |
+            (AttacchiPedoni<Mosso>(Bit(k)) & suo[PZPEDONE]);
+        return attaccanti & ~presi;
+    }
+
+    // For a move that is neither castling nor en passant.
+    [[gnu::always_inline]] bool Illegale(const structMossa& m) const {
+        if (re < 0) return false;
+        const int da = m.CasPart;
+        const int a = m.CasDest;
+        const Insieme occupate = ((InsiemiColore[BIANCO] | InsiemiColore[NERO]) ^ Bit(da)) | Bit(a);
+        if (m.CodPMosso == PZRE) return Attaccanti(a, occupate, Bit(a)) != 0;
+        if (!scacchi && !(inchiodati & Bit(da))) return false;
+        return Attaccanti(re, occupate, Bit(a)) != 0;
+    }
+};
+
 // Every move of the ply `ply` still to try, of the side `Mosso`, counted as
 // the search would count it: see ContaFoglie.
 template <int Mosso>
@@ -325,11 +385,33 @@ unsigned long long Foglie(int ply) {
     const int livello = ply + 1;
     AttacchiNodo nodo;
     nodo.Prepara<lato>();
+    LegalitaNodo<Mosso> legalita;
+    legalita.Prepara();
     unsigned long long mosse = 0;
     while (Z[ply] < NrMosse[ply]) {
         const structMossa& m = Mosse[ply][++Z[ply]];
         mosse++;
         int bilancio;
+        if (!(m.EstMossa & (ESTARRCORTO | ESTARRLUNGO | ESTENPASS))) {
+            // The leaf's value is the move's own bound less the best the other
+            // side takes with one more move (never below 0 when it has a move,
+            // and 0 when it has none). When the bound cannot raise the ply's
+            // best, only legality is needed.
+            const int a = m.CasDest;
+            const int presa = TipoCella(Sc_P_C_CodP[a]);
+            const int guadagno = GuadagnoPosizionale<Mosso>(*TabellaDellaFase, m, presa);
+            bilancio = BilancioPly[ply] + (Mosso == BIANCO ? guadagno : -guadagno);
+            const int limite = m.ValoreNodo - (lato == BIANCO ? bilancio : -bilancio);
+            if (limite <= ArrValMax[ply]) {
+                if (presa != PZVUOTO) PresaInFondoAllaLista(a);
+                if (legalita.Illegale(m)) {
+                    Mosse[ply][Z[ply]] = Mosse[ply][NrMosse[ply]];
+                    NrMosse[ply]--;
+                    Z[ply]--;
+                }
+                continue;
+            }
+        }
         const int esito = (m.EstMossa & (ESTARRCORTO | ESTARRLUNGO | ESTENPASS))
                               ? FogliaDopo<lato>(livello, m, bilancio)
                               : FogliaDopoSemplice<lato>(nodo, livello, m, bilancio);

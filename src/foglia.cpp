@@ -227,6 +227,7 @@ int FogliaDopo(int livello, const structMossa& m, int& bilancio) {
 // recomputes only the sliders whose attacks hold its from- or to-square.
 struct AttacchiNodo {
     Insieme fissi;        // knights and king
+    Insieme pedoni;       // pawns
     Insieme scorrevoli;   // every slider's attacks together
     int n;
     int casa[2 * 16];
@@ -240,6 +241,7 @@ struct AttacchiNodo {
         fissi = 0;
         for (Insieme b = mio[PZCAVALLO]; b; b &= b - 1) fissi |= Attacchi.cavallo[std::countr_zero(b)];
         for (Insieme b = mio[PZRE]; b; b &= b - 1) fissi |= Attacchi.re[std::countr_zero(b)];
+        pedoni = AttacchiPedoni<Colore>(mio[PZPEDONE]);
         n = 0;
         scorrevoli = 0;
         for (Insieme b = mio[PZALFIERE] | mio[PZDONNA]; b; b &= b - 1) {
@@ -409,6 +411,47 @@ unsigned long long Foglie(int ply) {
                     NrMosse[ply]--;
                     Z[ply]--;
                 }
+                continue;
+            }
+            // The captures the other side has after the move: one onto the
+            // king makes the move illegal; the best of the others is a lower
+            // bound of its best reply, enough when the bound then cannot raise
+            // the ply's best.
+            const int da = m.CasPart;
+            const Insieme* mio = InsiemiPezzi[lato];
+            const Insieme* suo = InsiemiPezzi[Mosso];
+            const Insieme avversari = (InsiemiColore[Mosso] ^ Bit(da)) | Bit(a);
+            Insieme fissi = nodo.fissi;
+            Insieme attPedoni = nodo.pedoni;
+            if (presa == PZPEDONE) {
+                attPedoni = AttacchiPedoni<lato>(mio[PZPEDONE] ^ Bit(a));
+            } else if (presa == PZCAVALLO) {
+                fissi = 0;
+                for (Insieme b = mio[PZCAVALLO] ^ Bit(a); b; b &= b - 1)
+                    fissi |= Attacchi.cavallo[std::countr_zero(b)];
+                for (Insieme b = mio[PZRE]; b; b &= b - 1) fissi |= Attacchi.re[std::countr_zero(b)];
+            }
+            const bool presoScorrevole = presa == PZDONNA || presa == PZTORRE || presa == PZALFIERE;
+            const Insieme occupate = InsiemiColore[lato] | avversari;
+            const Insieme catture =
+                (fissi | attPedoni | nodo.Scorrevoli(da, a, occupate, presoScorrevole)) & avversari;
+            const Insieme re = m.CodPMosso == PZRE ? Bit(a) : suo[PZRE];
+            if (catture & re) {
+                if (presa != PZVUOTO) PresaInFondoAllaLista(a);
+                Mosse[ply][Z[ply]] = Mosse[ply][NrMosse[ply]];
+                NrMosse[ply]--;
+                Z[ply]--;
+                continue;
+            }
+            const Insieme resto = catture & ~Bit(a);  // the moved piece left out
+            const int minimo = (resto & suo[PZDONNA])     ? ArrValoreDonna[livello]
+                               : (resto & suo[PZTORRE])   ? ArrValoreTorre[livello]
+                               : (resto & suo[PZALFIERE]) ? ArrValoreAlfiere[livello]
+                               : (resto & suo[PZCAVALLO]) ? ArrValoreCavallo[livello]
+                               : (resto & suo[PZPEDONE])  ? ArrValorePedone[livello]
+                                                          : 0;
+            if (limite - minimo <= ArrValMax[ply]) {
+                if (presa != PZVUOTO) PresaInFondoAllaLista(a);
                 continue;
             }
         }

@@ -332,7 +332,7 @@ TEST(Foglia, AgreesInBuiltCorners) {
         {"8/8/8/8/8/5k2/4p3/4K3 w - - 0 1", "a king among attacked squares"},
         {"4k3/8/1b6/8/4r3/8/4B3/4K3 w - - 0 1", "a pinned bishop, and a square a rook sees"},
         {"4k3/8/8/8/8/7b/8/r3K2Q w - - 0 1", "in check by a rook, the king along its line"},
-        {"4k3/8/8/8/1q6/8/3NR3/4K3 w - - 0 1", "a pinned knight and a pinned rook"},
+        {"4k3/4r3/8/8/1q6/8/3NR3/4K3 w - - 0 1", "a pinned knight and a pinned rook"},
         {"4k3/8/8/8/8/3n4/8/4K2R w K - 0 1", "in check by a knight, castling refused"},
     };
     for (const Angolo& angolo : angoli) {

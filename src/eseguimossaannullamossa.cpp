@@ -5,49 +5,41 @@
 // the last entry moved into its slot, so no list is ever searched.
 #include "eseguimossaannullamossa.h"
 
-#include "generapseudo.h"
+#include "insiemi.h"
+#include "lato.h"
 #include "varesterne.h"
 #include "xxx.h"
 
 namespace {
 
-// Rook entries (square << 4 | rook) written when castling and taking it back.
-constexpr int TORREBIANCAF1 = (f1 << 4) | PZTORRE;  // 979
-constexpr int TORREBIANCAH1 = (h1 << 4) | PZTORRE;  // 1011
-constexpr int TORREBIANCAD1 = (d1 << 4) | PZTORRE;  // 947
-constexpr int TORREBIANCAA1 = (a1 << 4) | PZTORRE;  // 899
-constexpr int TORRENERAF8 = (f8 << 4) | PZTORRE;    // 83
-constexpr int TORRENERAH8 = (h8 << 4) | PZTORRE;    // 115
-constexpr int TORRENERAD8 = (d8 << 4) | PZTORRE;    // 51
-constexpr int TORRENERAA8 = (a8 << 4) | PZTORRE;    // 3
-static_assert(TORREBIANCAF1 == 979 && TORREBIANCAH1 == 1011 && TORREBIANCAD1 == 947 &&
-              TORREBIANCAA1 == 899 && TORRENERAF8 == 83 && TORRENERAH8 == 115 &&
-              TORRENERAD8 == 51 && TORRENERAA8 == 3);
+// The rook entries castling writes and its take-back restores.
+static_assert(Voce(f1, PZTORRE) == 979 && Voce(h1, PZTORRE) == 1011 && Voce(d1, PZTORRE) == 947 &&
+              Voce(a1, PZTORRE) == 899 && Voce(f8, PZTORRE) == 83 && Voce(h8, PZTORRE) == 115 &&
+              Voce(d8, PZTORRE) == 51 && Voce(a8, PZTORRE) == 3);
 
 // The piece on `casa` leaves `pezzi`: the last live entry takes its slot and the
 // cell of that entry's square gets the slot's index. When the piece is itself
 // the last entry it is copied onto its own slot.
 inline void TogliDallaLista(int casa, int* pezzi, int& ub) {
-    const int indiceBits = Sc_P_C_CodP[casa] & 0xF0;
+    const int indice = IndiceCella(Sc_P_C_CodP[casa]);
     const int ultimo = pezzi[ub];
-    int& cellaUltimo = Sc_P_C_CodP[ultimo >> 4];
-    const int vecchia = cellaUltimo;
-    pezzi[indiceBits >> 4] = ultimo;
-    cellaUltimo = (vecchia & ~0xF0) | indiceBits;
+    int& cellaUltimo = Sc_P_C_CodP[CasaVoce(ultimo)];
+    pezzi[indice] = ultimo;
+    cellaUltimo = CambiaIndice(cellaUltimo, indice);
     ub--;
 }
 
 // Appends the piece of kind `tipo` on `casa` at the end of `pezzi`.
 inline void RimettiInLista(int casa, int tipo, int coloreBit, int* pezzi, int& ub) {
     ub++;
-    pezzi[ub] = (casa << 4) | tipo;
-    Sc_P_C_CodP[casa] = (ub << 4) | coloreBit | tipo;
+    pezzi[ub] = Voce(casa, tipo);
+    Sc_P_C_CodP[casa] = Cella(ub, coloreBit | tipo);
 }
 
 // The piece on `da` goes to `a`, which must be empty or already emptied.
 inline void Sposta(int da, int a, int voce, int* pezzi) {
     const int cella = Sc_P_C_CodP[da];
-    pezzi[cella >> 4] = voce;
+    pezzi[IndiceCella(cella)] = voce;
     Sc_P_C_CodP[a] = cella;
     Sc_P_C_CodP[da] = CASVUOTO;
 }
@@ -58,29 +50,6 @@ inline void CambiaInsieme(int colore, int tipo, Insieme caselle) {
     InsiemiColore[colore] ^= caselle;
 }
 
-// What differs between the colours.
-template <int Colore>
-struct Lato {
-    static constexpr int nemico = 1 - Colore;
-    static constexpr int bitColore = Colore == BIANCO ? CASCOLOREBIANCO : CASCOLORENERO;
-    static constexpr int bitNemico = Colore == BIANCO ? CASCOLORENERO : CASCOLOREBIANCO;
-    static constexpr int passo = Colore == BIANCO ? DIREZIONEBIANCO : DIREZIONENERO;
-    // The rook's squares and list entries when castling and taking it back.
-    static constexpr int torreCortaDa = Colore == BIANCO ? h1 : h8;
-    static constexpr int torreCortaA = Colore == BIANCO ? f1 : f8;
-    static constexpr int torreLungaDa = Colore == BIANCO ? a1 : a8;
-    static constexpr int torreLungaA = Colore == BIANCO ? d1 : d8;
-    static constexpr int voceTorreCortaA = Colore == BIANCO ? TORREBIANCAF1 : TORRENERAF8;
-    static constexpr int voceTorreCortaDa = Colore == BIANCO ? TORREBIANCAH1 : TORRENERAH8;
-    static constexpr int voceTorreLungaA = Colore == BIANCO ? TORREBIANCAD1 : TORRENERAD8;
-    static constexpr int voceTorreLungaDa = Colore == BIANCO ? TORREBIANCAA1 : TORRENERAA8;
-    static int* Pezzi() { return Colore == BIANCO ? ArrPezziBia : ArrPezziNeri; }
-    static int* PezziNemici() { return Colore == BIANCO ? ArrPezziNeri : ArrPezziBia; }
-    static int& UbNemico() { return Colore == BIANCO ? UBPezziNeri : UBPezziBia; }
-};
-
-constexpr Insieme Bit(int casa) { return Insieme{1} << casa; }
-
 template <int Colore>
 [[gnu::always_inline]] inline void Esegui(const structMossa& m, int livello) {
     using L = Lato<Colore>;
@@ -90,13 +59,13 @@ template <int Colore>
     const int tipo = m.CodPMosso;
     const int cellaPresa = Sc_P_C_CodP[a];
     // The positional balance of the new ply.
-    const int guadagno = GuadagnoPosizionale<Colore>(*TabellaDellaFase, m, cellaPresa & 7);
+    const int guadagno = GuadagnoPosizionale<Colore>(*TabellaDellaFase, m, TipoCella(cellaPresa));
     BilancioPly[livello + 1] = BilancioPly[livello] + (Colore == BIANCO ? guadagno : -guadagno);
     if (cellaPresa != CASVUOTO) {
         TogliDallaLista(a, L::PezziNemici(), L::UbNemico());
-        CambiaInsieme(L::nemico, cellaPresa & 7, Bit(a));
+        CambiaInsieme(L::nemico, TipoCella(cellaPresa), Bit(a));
     }
-    Sposta(da, a, (a << 4) | tipo, pezzi);
+    Sposta(da, a, Voce(a, tipo), pezzi);
     CambiaInsieme(Colore, tipo, Bit(da) | Bit(a));
 
     ArrInfoArrocco[livello + 1] = StatoArroccoDopo<Colore>(ArrInfoArrocco[livello], da, a);
@@ -105,11 +74,11 @@ template <int Colore>
         case 0:
             break;
         case ESTARRCORTO:
-            Sposta(L::torreCortaDa, L::torreCortaA, L::voceTorreCortaA, pezzi);
+            Sposta(L::torreCortaDa, L::torreCortaA, Voce(L::torreCortaA, PZTORRE), pezzi);
             CambiaInsieme(Colore, PZTORRE, Bit(L::torreCortaDa) | Bit(L::torreCortaA));
             break;
         case ESTARRLUNGO:
-            Sposta(L::torreLungaDa, L::torreLungaA, L::voceTorreLungaA, pezzi);
+            Sposta(L::torreLungaDa, L::torreLungaA, Voce(L::torreLungaA, PZTORRE), pezzi);
             CambiaInsieme(Colore, PZTORRE, Bit(L::torreLungaDa) | Bit(L::torreLungaA));
             break;
         case ESTENPASS: {
@@ -123,9 +92,9 @@ template <int Colore>
         case ESTPROMDONNA:
         case ESTPROMCAV: {
             const int nuovo = m.EstMossa == ESTPROMDONNA ? PZDONNA : PZCAVALLO;
-            const int k = Sc_P_C_CodP[a] >> 4;
-            pezzi[k] = (a << 4) | nuovo;
-            Sc_P_C_CodP[a] = (k << 4) | L::bitColore | nuovo;
+            const int k = IndiceCella(Sc_P_C_CodP[a]);
+            pezzi[k] = Voce(a, nuovo);
+            Sc_P_C_CodP[a] = Cella(k, L::propri | nuovo);
             InsiemiPezzi[Colore][PZPEDONE] ^= Bit(a);
             InsiemiPezzi[Colore][nuovo] ^= Bit(a);
             break;
@@ -142,13 +111,13 @@ template <int Colore>
     int* const pezzi = L::Pezzi();
     const int da = m.CasPart;
     const int a = m.CasDest;
-    pezzi[Sc_P_C_CodP[a] >> 4] = (da << 4) | m.CodPMosso;
+    pezzi[IndiceCella(Sc_P_C_CodP[a])] = Voce(da, m.CodPMosso);
     Sc_P_C_CodP[da] = Sc_P_C_CodP[a];
     CambiaInsieme(Colore, m.CodPMosso, Bit(da) | Bit(a));
 
     // The captured piece comes back at the end of its list.
     if (m.CodPCatt != PZVUOTO) {
-        RimettiInLista(a, m.CodPCatt, L::bitNemico, L::PezziNemici(), L::UbNemico());
+        RimettiInLista(a, m.CodPCatt, L::avversari, L::PezziNemici(), L::UbNemico());
         CambiaInsieme(L::nemico, m.CodPCatt, Bit(a));
     } else {
         Sc_P_C_CodP[a] = CASVUOTO;
@@ -158,22 +127,22 @@ template <int Colore>
         case 0:
             break;
         case ESTARRCORTO:
-            Sposta(L::torreCortaA, L::torreCortaDa, L::voceTorreCortaDa, pezzi);
+            Sposta(L::torreCortaA, L::torreCortaDa, Voce(L::torreCortaDa, PZTORRE), pezzi);
             CambiaInsieme(Colore, PZTORRE, Bit(L::torreCortaDa) | Bit(L::torreCortaA));
             break;
         case ESTARRLUNGO:
-            Sposta(L::torreLungaA, L::torreLungaDa, L::voceTorreLungaDa, pezzi);
+            Sposta(L::torreLungaA, L::torreLungaDa, Voce(L::torreLungaDa, PZTORRE), pezzi);
             CambiaInsieme(Colore, PZTORRE, Bit(L::torreLungaDa) | Bit(L::torreLungaA));
             break;
         case ESTENPASS:
-            RimettiInLista(a - L::passo, PZPEDONE, L::bitNemico, L::PezziNemici(), L::UbNemico());
+            RimettiInLista(a - L::passo, PZPEDONE, L::avversari, L::PezziNemici(), L::UbNemico());
             CambiaInsieme(L::nemico, PZPEDONE, Bit(a - L::passo));
             break;
         case ESTPROMDONNA:
         case ESTPROMCAV: {
-            const int k = Sc_P_C_CodP[da] >> 4;
-            pezzi[k] = (da << 4) | PZPEDONE;
-            Sc_P_C_CodP[da] = (k << 4) | L::bitColore | PZPEDONE;
+            const int k = IndiceCella(Sc_P_C_CodP[da]);
+            pezzi[k] = Voce(da, PZPEDONE);
+            Sc_P_C_CodP[da] = Cella(k, L::propri | PZPEDONE);
             InsiemiPezzi[Colore][PZPEDONE] ^= Bit(a);
             InsiemiPezzi[Colore][m.EstMossa == ESTPROMDONNA ? PZDONNA : PZCAVALLO] ^= Bit(a);
             break;
@@ -209,12 +178,12 @@ void PresaInFondoAllaLista(int casa) {
     const bool nero = (cella & MASCHERACOLORE) == CASCOLORENERO;
     int* pezzi = nero ? ArrPezziNeri : ArrPezziBia;
     const int ub = nero ? UBPezziNeri : UBPezziBia;
-    const int k = cella >> 4;
+    const int k = IndiceCella(cella);
     if (k == ub) return;
     const int ultimo = pezzi[ub];
-    int& cellaUltimo = Sc_P_C_CodP[ultimo >> 4];
-    cellaUltimo = (cellaUltimo & ~0xF0) | (k << 4);
-    Sc_P_C_CodP[casa] = (cella & ~0xF0) | (ub << 4);
+    int& cellaUltimo = Sc_P_C_CodP[CasaVoce(ultimo)];
+    cellaUltimo = CambiaIndice(cellaUltimo, k);
+    Sc_P_C_CodP[casa] = CambiaIndice(cella, ub);
     pezzi[ub] = pezzi[k];
     pezzi[k] = ultimo;
 }

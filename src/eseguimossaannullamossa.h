@@ -24,11 +24,15 @@ void TornaIndietroMossaPly(int colore, const structMossa& m);
 template <int Colore>
 constexpr int StatoArroccoDopo(int arrocco, int da, int a) {
     constexpr bool b = Colore == BIANCO;
-    if (da == (b ? h1 : h8)) arrocco |= b ? 1 : 4;
-    else if (da == (b ? a1 : a8)) arrocco |= b ? 2 : 8;
-    else if (da == (b ? e1 : e8)) arrocco |= b ? 3 : 12;
-    if (a == (b ? h8 : h1)) arrocco |= b ? 4 : 1;
-    else if (a == (b ? a8 : a1)) arrocco |= b ? 8 : 2;
+    constexpr int corto = b ? ARRBIANCOCORTO : ARRNEROCORTO;
+    constexpr int lungo = b ? ARRBIANCOLUNGO : ARRNEROLUNGO;
+    constexpr int cortoNemico = b ? ARRNEROCORTO : ARRBIANCOCORTO;
+    constexpr int lungoNemico = b ? ARRNEROLUNGO : ARRBIANCOLUNGO;
+    if (da == (b ? h1 : h8)) arrocco |= corto;
+    else if (da == (b ? a1 : a8)) arrocco |= lungo;
+    else if (da == (b ? e1 : e8)) arrocco |= corto | lungo;
+    if (a == (b ? h8 : h1)) arrocco |= cortoNemico;
+    else if (a == (b ? a8 : a1)) arrocco |= lungoNemico;
     return arrocco;
 }
 

@@ -29,14 +29,14 @@ void VisualizzaScacchiera() {
         for (int col = 0; col < CASEPERRIGA; col++) {
             const int cella = Sc_P_C_CodP[riga * CASEPERRIGA + col];
             if (cella == CASVUOTO) std::fprintf(fp, " .");
-            else std::fprintf(fp, " %c", DaPezzoColoreACodPVB(cella & 15));
+            else std::fprintf(fp, " %c", DaPezzoColoreACodPVB(CodiceCella(cella)));
         }
         std::fprintf(fp, "\t\t");
         std::fprintf(fp, "%d ", traversa);
         for (int col = 0; col < CASEPERRIGA; col++) {
             const int cella = Sc_P_C_CodP[riga * CASEPERRIGA + col];
             if (cella == CASVUOTO) std::fprintf(fp, " .");
-            else std::fprintf(fp, " %d", cella >> 4);
+            else std::fprintf(fp, " %d", IndiceCella(cella));
         }
     }
     std::fprintf(fp, "\n\n   a b c d e f g h\t\t   a b c d e f g h\n");
@@ -50,8 +50,8 @@ void VisualizzaArrPezziBia() {
     std::fprintf(fp, "UBPezziBia = %d\t", UBPezziBia);
     std::fprintf(fp, "  ArrPezziBia[i]  Casa  Pezzo  \n");
     for (int i = 0; i <= UBPezziBia; i++)
-        std::fprintf(fp, "[%d] %d %c\t", i, ArrPezziBia[i] >> 4,
-                     DaPezzoColoreACodPVB(ArrPezziBia[i] & 7));
+        std::fprintf(fp, "[%d] %d %c\t", i, CasaVoce(ArrPezziBia[i]),
+                     DaPezzoColoreACodPVB(TipoVoce(ArrPezziBia[i])));
     std::fprintf(fp, "\n");
 }
 
@@ -60,8 +60,8 @@ void VisualizzaArrPezziNeri() {
     std::fprintf(fp, "UBPezziNeri = %d\t", UBPezziNeri);
     std::fprintf(fp, "  ArrPezziNeri[i]  Casa  Pezzo   \n");
     for (int i = 0; i <= UBPezziNeri; i++)
-        std::fprintf(fp, "[%d] %d %c\t", i, ArrPezziNeri[i] >> 4,
-                     DaPezzoColoreACodPVB(ArrPezziNeri[i] & 7));
+        std::fprintf(fp, "[%d] %d %c\t", i, CasaVoce(ArrPezziNeri[i]),
+                     DaPezzoColoreACodPVB(TipoVoce(ArrPezziNeri[i])));
     std::fprintf(fp, "\n");
 }
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "generapseudo.h"
+#include "insiemi.h"
 #include "interfacciamento.h"
 #include "mossaavversario.h"
 #include "mossaprogramma.h"

@@ -21,11 +21,11 @@ static const int InPosizScac[NUMEROCASE] = {
 int InizArrPezzi(int PzScac, int Casa) {
     if ((PzScac & MASCHERACOLORE) == CASCOLOREBIANCO) {
         UBPezziBia++;
-        ArrPezziBia[UBPezziBia] = (Casa << 4) | (PzScac & 7);
+        ArrPezziBia[UBPezziBia] = Voce(Casa, TipoCella(PzScac));
         return UBPezziBia;
     }
     UBPezziNeri++;
-    ArrPezziNeri[UBPezziNeri] = (Casa << 4) | (PzScac & 7);
+    ArrPezziNeri[UBPezziNeri] = Voce(Casa, TipoCella(PzScac));
     return UBPezziNeri;
 }
 
@@ -47,7 +47,7 @@ void DisponiPartita(const int (&codici)[NUMEROCASE], int turno) {
             Sc_P_C_CodP[casa] = CASVUOTO;
         } else {
             const int i = InizArrPezzi(codice, casa);
-            Sc_P_C_CodP[casa] = (i << 4) | codice;
+            Sc_P_C_CodP[casa] = Cella(i, codice);
         }
     }
     StoriaResetPartita();

@@ -40,10 +40,10 @@ struct DirittoArrocco {
     int casaTorre, codiceTorre;
 };
 constexpr DirittoArrocco DirittiArrocco[] = {
-    {'K', 1, e1, REBIANCO, h1, TORREBIANCO},
-    {'Q', 2, e1, REBIANCO, a1, TORREBIANCO},
-    {'k', 4, e8, RENERO, h8, TORRENERO},
-    {'q', 8, e8, RENERO, a8, TORRENERO},
+    {'K', ARRBIANCOCORTO, e1, REBIANCO, h1, TORREBIANCO},
+    {'Q', ARRBIANCOLUNGO, e1, REBIANCO, a1, TORREBIANCO},
+    {'k', ARRNEROCORTO, e8, RENERO, h8, TORRENERO},
+    {'q', ARRNEROLUNGO, e8, RENERO, a8, TORRENERO},
 };
 
 const char* const NOMECOLORE[2] = {"white", "black"};
@@ -105,7 +105,7 @@ bool LeggiFEN(const std::string& fen, PosizioneLetta& letta, std::string* errore
             if (codice < 0) return Illeggibile(errore, std::string("piece letter '") + c + "'");
             if (colonna >= 8) return Illeggibile(errore, "rank of the wrong length");
             const int riga = casa >> 3;
-            if ((codice & 7) == PZPEDONE && (riga == 0 || riga == 7)) pedoneFuoriPosto = true;
+            if (TipoCella(codice) == PZPEDONE && (riga == 0 || riga == 7)) pedoneFuoriPosto = true;
             pezzi[codice >> 3]++;
             codici[casa++] = codice;
             colonna++;
@@ -121,7 +121,7 @@ bool LeggiFEN(const std::string& fen, PosizioneLetta& letta, std::string* errore
     // Rights missing from the field are lost. A right whose king or rook is not
     // at home is lost as well: castling would move a rook that is not there.
     int& infoArrocco = letta.infoArrocco;
-    infoArrocco = 1 | 2 | 4 | 8;
+    infoArrocco = ARRTUTTI;
     if (arrocchi != "-") {
         for (char c : arrocchi) {
             const DirittoArrocco* diritto = nullptr;

@@ -9,7 +9,9 @@
 
 #include "eseguimossaannullamossa.h"
 #include "filedebug.h"
+#include "foglia.h"
 #include "generapseudo.h"
+#include "insiemi.h"
 #include "storiaparita.h"
 #include "xxx.h"
 
@@ -32,10 +34,10 @@ void ScartaMossa(int k) {
 // Brings the piece on the ply's ordering square to index 0 of its list.
 void OrdinaLista(int* ArrPezzi, int UBPezzi, int CasaPForte) {
     for (int irPezzo = 0; irPezzo <= UBPezzi; irPezzo++) {
-        if ((ArrPezzi[irPezzo] >> 4) != CasaPForte) continue;
-        const int CasaPI_0 = ArrPezzi[0] >> 4;
-        Sc_P_C_CodP[CasaPForte] &= ~0xF0;
-        Sc_P_C_CodP[CasaPI_0] = (Sc_P_C_CodP[CasaPI_0] & ~0xF0) | (irPezzo << 4);
+        if (CasaVoce(ArrPezzi[irPezzo]) != CasaPForte) continue;
+        const int CasaPI_0 = CasaVoce(ArrPezzi[0]);
+        Sc_P_C_CodP[CasaPForte] = CambiaIndice(Sc_P_C_CodP[CasaPForte], 0);
+        Sc_P_C_CodP[CasaPI_0] = CambiaIndice(Sc_P_C_CodP[CasaPI_0], irPezzo);
         const int tempPezzo = ArrPezzi[0];
         ArrPezzi[0] = ArrPezzi[irPezzo];
         ArrPezzi[irPezzo] = tempPezzo;
@@ -81,42 +83,9 @@ struct Cammino {
             OrdinaLista(ArrPezziBia, UBPezziBia, ArrOrdPezzCasPart[ply]);
     }
 
-    // A legal leaf: the best running material the side to move reaches with
-    // one more move (the leaf generation keeps just that), plus the position
-    // (the balance the makes kept). A side without a single pseudo-legal move
-    // counts as passing: its balance is minus that of the move that led here.
-    // Then back up one ply.
-    void ValutaFoglia(const structMossa& padre) {
-        const int bilancio = BilancioPly[ply];
-        int valore = NrMosse[ply] > 0 ? OrdMaxVal : -padre.ValoreNodo;
-        valore += turno == BIANCO ? bilancio : -bilancio;
-        valmax = valore;
-        ply--;
-        turno ^= 1;
-        TornaIndietroMossaPly(turno, padre);
-        if (-valore > ArrValMax[ply]) ArrValMax[ply] = -valore;
-    }
-
-    // The next move of the ply leads to a leaf: counted without being made
-    // (what making it and taking it back would change is done all the same).
-    // An illegal move is dropped; a legal one gives the leaf's value: the best
-    // running material the side to move there reaches with one more move, plus
-    // the position. A side without a single pseudo-legal move counts as
-    // passing: its balance is minus that of the move that led there.
-    void Foglia() {
-        const structMossa& m = Mosse[ply][++Z[ply]];
-        mosse++;
-        const int lato = turno ^ 1;
-        int bilancio;
-        if (FogliaDopoMossa(lato, ply + 1, m, bilancio) != FALSE) {
-            ScartaMossa(ply);
-            return;
-        }
-        int valore = NrMosse[ply + 1] > 0 ? OrdMaxVal : -m.ValoreNodo;
-        valore += lato == BIANCO ? bilancio : -bilancio;
-        valmax = valore;
-        if (-valore > ArrValMax[ply]) ArrValMax[ply] = -valore;
-    }
+    // The moves of the ply lead to leaves: all counted without being made
+    // (what making them and taking them back would change is done all the same).
+    void Foglie() { mosse += ContaFoglie(turno, ply); }
 
     // Every move of the ply (> 1) has been tried: its value goes to the move of
     // the parent ply that led here, or, with no move at all, mate or stalemate does.
@@ -200,19 +169,16 @@ void RicorsioneManager() {
     Cammino c{1, Turno, 0};
     for (;;) {
         if (Z[c.ply] < NrMosse[c.ply] && c.ply + 1 >= level) {
-            c.Foglia();
+            c.Foglie();
             continue;
         }
+        // Every leaf is counted by Foglia above, whatever the depth: a move is
+        // made only when its ply + 1 < level, so the ply it leads to is never a
+        // leaf and is always generated in full.
         if (Z[c.ply] < NrMosse[c.ply]) {
             const structMossa& m = c.Scendi();
             if (c.ply <= levelm2) c.Ordina();
-            if (c.ply < level) {
-                if (GeneraPly(c.turno, c.ply, m) != FALSE) c.Taglia();
-            } else if (GeneraFogliaPly(c.turno, c.ply, m) != FALSE) {
-                c.Taglia();
-            } else {
-                c.ValutaFoglia(m);
-            }
+            if (GeneraPly(c.turno, c.ply, m) != FALSE) c.Taglia();
             continue;
         }
         Z[c.ply] = 0;

@@ -39,8 +39,8 @@ void StoriaCalcolaCapitalelev1() {
     lev = 1;
     int nero = 0;
     int bianco = 0;
-    for (int i = 0; i <= UBPezziNeri; i++) nero += fValPz[ArrPezziNeri[i] & 7]();
-    for (int i = 0; i <= UBPezziBia; i++) bianco += fValPz[ArrPezziBia[i] & 7]();
+    for (int i = 0; i <= UBPezziNeri; i++) nero += fValPz[TipoVoce(ArrPezziNeri[i])]();
+    for (int i = 0; i <= UBPezziBia; i++) bianco += fValPz[TipoVoce(ArrPezziBia[i])]();
     lev = levPrima;
     ArrStoriaCapitaleNero[ContMossePartita] = nero;
     ArrStoriaCapitaleBia[ContMossePartita] = bianco;

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "eseguimossaannullamossa.h"
+#include "foglia.h"
 #include "generapseudo.h"
+#include "insiemi.h"
 
 // ---------------------------------------------------------------------------
 // Invariants
@@ -24,12 +26,12 @@ bool VerificaLista(const char* nome, const int* pezzi, int ub, int coloreBit, st
         const auto dove = [&] {
             return std::string(nome) + "[" + std::to_string(i) + "] = " + std::to_string(e);
         };
-        if (e < 0 || e >= (NUMEROCASE << 4) || (e & 8) != 0 || (e & 7) > PZRE)
+        if (e < 0 || e >= Voce(NUMEROCASE, 0) || (e & CASCOLORENERO) != 0 || TipoVoce(e) > PZRE)
             return Errore(errore, dove() + ": not a square and a piece kind");
-        const int atteso = (i << 4) | coloreBit | (e & 7);
-        if (Sc_P_C_CodP[e >> 4] != atteso)
-            return Errore(errore, dove() + ": cell " + std::to_string(e >> 4) + " holds " +
-                                      std::to_string(Sc_P_C_CodP[e >> 4]) + ", expected " +
+        const int atteso = Cella(i, coloreBit | TipoVoce(e));
+        if (Sc_P_C_CodP[CasaVoce(e)] != atteso)
+            return Errore(errore, dove() + ": cell " + std::to_string(CasaVoce(e)) + " holds " +
+                                      std::to_string(Sc_P_C_CodP[CasaVoce(e)]) + ", expected " +
                                       std::to_string(atteso));
     }
     return true;
@@ -45,13 +47,13 @@ bool VerificaInvarianti(std::string* errore) {
         const int c = Sc_P_C_CodP[s];
         if (c == CASVUOTO) continue;
         const auto dove = [&] { return "cell " + std::to_string(s) + " = " + std::to_string(c); };
-        if (c < 0 || c > 0xFF || (c & 7) > PZRE) return Errore(errore, dove() + ": not a piece");
+        if (c < 0 || c > (MASCHERAINDICE | MASCHERACODICE) || TipoCella(c) > PZRE) return Errore(errore, dove() + ": not a piece");
         const bool nero = (c & CASCOLORENERO) != 0;
         const int* lista = nero ? ArrPezziNeri : ArrPezziBia;
         const int ub = nero ? UBPezziNeri : UBPezziBia;
-        const int i = c >> 4;
+        const int i = IndiceCella(c);
         if (i > ub) return Errore(errore, dove() + ": index beyond the list");
-        if (lista[i] != ((s << 4) | (c & 7)))
+        if (lista[i] != Voce(s, TipoCella(c)))
             return Errore(errore, dove() + ": list entry " + std::to_string(i) + " is " +
                                       std::to_string(lista[i]));
         occupate[nero ? 1 : 0]++;
@@ -72,14 +74,14 @@ bool VerificaInvarianti(int infoArrocco, std::string* errore) {
         const char* nome;
     };
     constexpr Diritto diritti[] = {
-        {1, e1, REBIANCO, h1, TORREBIANCO, "K"},
-        {2, e1, REBIANCO, a1, TORREBIANCO, "Q"},
-        {4, e8, RENERO, h8, TORRENERO, "k"},
-        {8, e8, RENERO, a8, TORRENERO, "q"},
+        {ARRBIANCOCORTO, e1, REBIANCO, h1, TORREBIANCO, "K"},
+        {ARRBIANCOLUNGO, e1, REBIANCO, a1, TORREBIANCO, "Q"},
+        {ARRNEROCORTO, e8, RENERO, h8, TORRENERO, "k"},
+        {ARRNEROLUNGO, e8, RENERO, a8, TORRENERO, "q"},
     };
     for (const Diritto& d : diritti) {
         if (infoArrocco & d.bit) continue;
-        if ((Sc_P_C_CodP[d.casaRe] & 15) != d.re || (Sc_P_C_CodP[d.casaTorre] & 15) != d.torre)
+        if (CodiceCella(Sc_P_C_CodP[d.casaRe]) != d.re || CodiceCella(Sc_P_C_CodP[d.casaTorre]) != d.torre)
             return Errore(errore, std::string("castling right ") + d.nome + " kept (word " +
                                       std::to_string(infoArrocco) + ") without king and rook at home");
     }
@@ -88,8 +90,8 @@ bool VerificaInvarianti(int infoArrocco, std::string* errore) {
 
 bool VerificaRe(std::string* errore) {
     int re[2] = {0, 0};
-    for (int i = 0; i <= UBPezziBia; i++) re[0] += (ArrPezziBia[i] & 7) == PZRE;
-    for (int i = 0; i <= UBPezziNeri; i++) re[1] += (ArrPezziNeri[i] & 7) == PZRE;
+    for (int i = 0; i <= UBPezziBia; i++) re[0] += TipoVoce(ArrPezziBia[i]) == PZRE;
+    for (int i = 0; i <= UBPezziNeri; i++) re[1] += TipoVoce(ArrPezziNeri[i]) == PZRE;
     if (re[0] != 1 || re[1] != 1)
         return Errore(errore, "kings: white " + std::to_string(re[0]) + ", black " +
                                   std::to_string(re[1]));
@@ -139,17 +141,11 @@ unsigned long long ContaSotto(int ply, int depth) {
     unsigned long long nodi = 0;
     const int nr = NrMosse[ply];
     if (depth == 1) {
-        // Only each move's legality is left to find: the leaf count tells it
-        // without making the move (the bit sets were built by Perft).
-        int bilancio;
+        // Only each move's legality is left to find, without making the move
+        // (the bit sets were built by Perft).
         lev = ply;
         levm1 = ply - 1;
-        for (int i = 1; i <= nr; i++) {
-            Z[ply] = i;
-            if (FogliaDopoMossa(Turno ^ 1, ply + 1, Mosse[ply][i], bilancio) == FALSE) nodi++;
-        }
-        Z[ply] = 0;
-        return nodi;
+        return static_cast<unsigned long long>(ContaMosseLegali(Turno, ply));
     }
     for (int i = 1; i <= nr; i++) {
         if (Esegui(ply, i)) nodi += depth == 1 ? 1 : ContaSotto(ply + 1, depth - 1);

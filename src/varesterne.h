@@ -44,12 +44,38 @@ constexpr int RENERO = 13;
 // No piece; in ColoreProgramma, no colour.
 constexpr int VUOTO = 6;
 
-// Board cells: (list index << 4) | piece code, or CASVUOTO.
+// Board cells: (list index << BITINDICE) | piece code, or CASVUOTO.
 constexpr int CASCOLOREBIANCO = 0;
-constexpr int CASCOLORENERO = 8;
+constexpr int CASCOLORENERO = 8;  // the colour bit of a piece code
 constexpr int CASCOLOREVUOTO = 256;
 constexpr int CASVUOTO = CASCOLOREVUOTO | PZVUOTO;  // 262
 constexpr int MASCHERACOLORE = 0x108;             // cell & 0x108 gives its colour class
+constexpr int BITINDICE = 4;                      // where the list index starts
+constexpr int MASCHERAINDICE = 0xF0;              // the list index's bits of a cell
+constexpr int MASCHERACODICE = 15;                // piece code: kind and colour bit
+constexpr int MASCHERATIPO = 7;                   // piece kind
+
+constexpr int Cella(int indice, int codice) { return (indice << BITINDICE) | codice; }
+constexpr int IndiceCella(int cella) { return cella >> BITINDICE; }
+constexpr int CodiceCella(int cella) { return cella & MASCHERACODICE; }
+constexpr int TipoCella(int cella) { return cella & MASCHERATIPO; }
+// The same cell pointing at another list index.
+constexpr int CambiaIndice(int cella, int indice) {
+    return (cella & ~MASCHERAINDICE) | (indice << BITINDICE);
+}
+
+// Piece list entries: (square << BITINDICE) | piece kind.
+constexpr int Voce(int casa, int tipo) { return (casa << BITINDICE) | tipo; }
+constexpr int CasaVoce(int voce) { return voce >> BITINDICE; }
+constexpr int TipoVoce(int voce) { return voce & MASCHERATIPO; }
+static_assert(Cella(3, TORRENERO) == 0x3B && Voce(63, PZRE) == 1013);
+
+// The castling word: a set bit is a castling lost (king or rook has left home).
+constexpr int ARRBIANCOCORTO = 1;
+constexpr int ARRBIANCOLUNGO = 2;
+constexpr int ARRNEROCORTO = 4;
+constexpr int ARRNEROLUNGO = 8;
+constexpr int ARRTUTTI = ARRBIANCOCORTO | ARRBIANCOLUNGO | ARRNEROCORTO | ARRNEROLUNGO;
 
 // Squares: a8 = 0 ... h1 = 63.
 // clang-format off
@@ -120,8 +146,8 @@ struct structMossa {
 
 // The position: board, piece lists, the sides to move.
 struct StatoPosizione {
-    int Scacchiera[NUMEROCASE]{};  // (list index << 4) | piece code, or CASVUOTO
-    int PezziBia[16]{};            // (square << 4) | piece kind
+    int Scacchiera[NUMEROCASE]{};  // Cella(list index, piece code), or CASVUOTO
+    int PezziBia[16]{};            // Voce(square, piece kind)
     int PezziNeri[16]{};
     int UBBia = -1;  // index of the last live entry
     int UBNeri = -1;
@@ -135,7 +161,7 @@ struct StatoPly {
     structMossa Mosse[MAXLEV][DIMLISTAMOSSE]{};
     int NrMosse[MAXLEV]{};
     int Z[MAXLEV]{};
-    int InfoArrocco[MAXLEV]{};  // lost-rights bits: 1 white short, 2 white long, 4, 8 black
+    int InfoArrocco[MAXLEV]{};  // castling word (ARRBIANCOCORTO ...)
     int lev = 0;    // current ply
     int levm1 = 0;  // lev - 1
     int level = 0;  // depth of the search

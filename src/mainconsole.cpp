@@ -8,6 +8,7 @@
 #include "filedebug.h"
 #include "generapseudo.h"
 #include "lettoreinput.h"
+#include "utility.h"
 
 namespace {
 
@@ -189,14 +190,15 @@ void (*ControlloDopoPasso)() = nullptr;
 void ReimpostaStatoProcesso() {
     ReimpostaVariabili();
     ReimpostaGeneraPseudo();
-    std::srand(1);  // the sequence of a generator never seeded
+    ImpostaSemeCasuale(1);  // the sequence of a generator never seeded
 }
 
 int MainConsole(int argc, std::FILE* in, std::FILE* out, std::FILE* err, const char* nomeFileDebug) {
     FileUscita = out;
     Sessione s(out, in);
 
-    fp = std::fopen(nomeFileDebug, "w");
+    // Binary: the same bytes on every platform (no CR before each LF on Windows).
+    fp = std::fopen(nomeFileDebug, "wb");
     if (fp == nullptr) std::fprintf(err, "Errore apertura del file %s", nomeFileDebug);
 
     if (argc > 1) Scrivi(out, "\n");

@@ -16,3 +16,4 @@ add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
 # The code options at the link too: with link-time optimisation the code is
 # generated there.
 add_link_options(-pie ${TEVRA_HARDENING_CODE} -Wl,-z,relro,-z,now)
+set(TEVRA_HARDENED ON)

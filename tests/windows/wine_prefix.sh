@@ -12,7 +12,8 @@ case $action in
       echo "making the wine prefix $prefix (once per build folder)"
       "$wine" wineboot --init </dev/null >/dev/null 2>&1 || { echo "wineboot failed" >&2; exit 1; }
     fi
-    "$wineserver" --wait </dev/null >/dev/null 2>&1
+    # A server left by an interrupted run (or by wineboot) gives way to ours.
+    "$wineserver" --kill </dev/null >/dev/null 2>&1
     # Persistent until stopped: the programs' starts do not pay for its start.
     # Its streams closed, or the test runner would wait for it to end.
     "$wineserver" --persistent </dev/null >/dev/null 2>&1 || { echo "wineserver did not start" >&2; exit 1; }

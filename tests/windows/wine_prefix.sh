@@ -11,12 +11,18 @@ case $action in
     if [ ! -f "$prefix/system.reg" ]; then
       echo "making the wine prefix $prefix (once per build folder)"
       "$wine" wineboot --init </dev/null >/dev/null 2>&1 || { echo "wineboot failed" >&2; exit 1; }
+      # Until the prefix is written out: a program started before would
+      # update it itself (and hang under faketime).
+      "$wineserver" --wait </dev/null >/dev/null 2>&1
     fi
-    # A server left by an interrupted run (or by wineboot) gives way to ours.
+    # A server left by an interrupted run gives way to ours.
     "$wineserver" --kill </dev/null >/dev/null 2>&1
     # Persistent until stopped: the programs' starts do not pay for its start.
     # Its streams closed, or the test runner would wait for it to end.
     "$wineserver" --persistent </dev/null >/dev/null 2>&1 || { echo "wineserver did not start" >&2; exit 1; }
+    # One program started with the real clock: whatever the prefix still
+    # wants done at a start is done here, not in a test.
+    "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || { echo "wine cannot start a program" >&2; exit 1; }
     echo "wineserver running for $prefix"
     ;;
   stop)

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The whole test suite: installs what the tests need, builds the Release
 # configuration in build/ and runs every test there, then does the same with
-# the address and undefined-behaviour sanitizers in build-asan/, and fuzzes the
+# the address and undefined-behaviour sanitizers in build-asan/, cross-builds
+# the Windows programs in build-windows/ and runs their tests under wine, and fuzzes the
 # command loop, the input reader, the UCI session and the web server's requests
 # for a bounded time each (clang's libFuzzer, in build-fuzz/).
 # Exits non-zero if any stage failed.
 #
 # Environment:
 #   TEVRA_BUILD_DIR, TEVRA_ASAN_BUILD_DIR  build directories (default build, build-asan)
+#   TEVRA_WINDOWS_BUILD_DIR                the Windows cross build (default build-windows)
 #   TEVRA_ASAN_SELFPLAY_PLIES              plies per self-play game under the
 #                                          sanitizers (default 20; Release plays 40)
 #   TEVRA_FUZZ_SECONDS                     length of the bounded fuzz run per target (default 15)
@@ -44,6 +46,11 @@ compgen -G '/usr/lib/*/cmake/GTest/GTestConfig.cmake' >/dev/null ||
 [ -f /usr/include/nlohmann/json.hpp ]  || missing+=(nlohmann-json3-dev)
 command -v pkg-config >/dev/null 2>&1  || missing+=(pkg-config)
 [ -x /usr/bin/chromium ]               || missing+=(chromium)
+# The packages' checks, and the Windows cross build run under wine.
+command -v lintian  >/dev/null 2>&1 || missing+=(lintian)
+command -v hardening-check >/dev/null 2>&1 || missing+=(devscripts)
+command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || missing+=(g++-mingw-w64-x86-64-posix)
+command -v wine     >/dev/null 2>&1 || missing+=(wine wine64)
 if [ ${#missing[@]} -gt 0 ]; then
   stage "installing ${missing[*]}"
   sudo=()
@@ -88,6 +95,10 @@ run_config Release "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DTEVRA_SELFPLAY_PLIE
 run_config Sanitizers "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
   -DTEVRA_SANITIZE=ON \
   -DTEVRA_SELFPLAY_PLIES="$ASAN_PLIES" -DTEVRA_UCI_PLIES="$ASAN_PLIES"
+
+# Windows: tevra.exe, tevra-uci.exe and the tools cross-built with mingw-w64 and
+# run under wine (its prefix is made once in build-windows/wineprefix and kept).
+run_config Windows "${TEVRA_WINDOWS_BUILD_DIR:-build-windows}" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 
 # libFuzzer needs clang: a build of its own (the engine and the fuzz targets only).
 stage "Fuzz: command loop, input reader, UCI session, web requests: regressions and a bounded run each (build-fuzz)"

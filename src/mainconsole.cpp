@@ -8,6 +8,7 @@
 #include "filedebug.h"
 #include "generapseudo.h"
 #include "lettoreinput.h"
+#include "utility.h"
 
 namespace {
 
@@ -190,7 +191,8 @@ int MainConsole(int argc, std::FILE* in, std::FILE* out, std::FILE* err, const c
     FileUscita = out;
     Sessione s(out, in);
 
-    fp = std::fopen(nomeFileDebug, "w");
+    // Binary: the same bytes on every platform (no CR before each LF on Windows).
+    fp = std::fopen(nomeFileDebug, "wb");
     if (fp == nullptr) std::fprintf(err, "Errore apertura del file %s", nomeFileDebug);
 
     if (argc > 1) Scrivi(out, "\n");

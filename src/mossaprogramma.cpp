@@ -38,6 +38,8 @@ int GeneraEdEseguiMossaProgramma(char* CoordinateMossa) {
     Turno = TurnoPartita;
     ImpostaFaseEProfondita();
 
+    // Processor time on Linux; Windows' clock() counts wall time from the
+    // start. Only the trace switch's report shows it.
     const std::clock_t istante1 = std::clock();
     RicorsioneManager();
     const std::clock_t istante2 = std::clock();

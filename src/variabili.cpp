@@ -1,9 +1,8 @@
 // The engine's state: every structure back to its start.
 #include "varesterne.h"
 
-#include <cstdlib>
-
 #include "generapseudo.h"
+#include "utility.h"
 
 void ReimpostaVariabili() {
     Motore.Posizione = StatoPosizione{};
@@ -18,5 +17,5 @@ void ReimpostaVariabili() {
 void ReimpostaStatoProcesso() {
     ReimpostaVariabili();
     ReimpostaGeneraPseudo();
-    std::srand(1);  // the sequence of a generator never seeded
+    ImpostaSemeCasuale(1);  // the sequence of a generator never seeded
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "command_line.h"
 #include "uci/uci.h"
 
 namespace {
@@ -93,9 +94,21 @@ void Lettore() {
     cvCoda.notify_one();
 }
 
+const char USAGE[] =
+    "Usage: tevra-uci [--help | --version]\n"
+    "\n"
+    "The TEVRA chess engine over the UCI protocol: add it to a chess GUI as a UCI\n"
+    "engine. It reads UCI commands on standard input, has no options and writes\n"
+    "no file.\n"
+    "\n"
+    "  --help     this text\n"
+    "  --version  the version and the licence\n";
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    tevra::UseBinaryStandardStreams();
+    if (tevra::AnswerInfoOption(argc, argv, "tevra-uci", USAGE, stdout)) return 0;
     uci::Sessione sessione(ScriviRiga);
     std::thread lettore(Lettore);
     lettore.detach();

@@ -12,6 +12,7 @@
 #include "generapseudo.h"
 #include "interfacciamento.h"
 #include "storiaparita.h"
+#include "utility.h"
 #include "strumenti.h"
 #include "varesterne.h"
 
@@ -58,7 +59,7 @@ inline void ReimpostaTranneListe() {
     Motore.Storia = StoriaPartita{};
     Canali = CanaliUscita{};
     ReimpostaGeneraPseudo();
-    std::srand(1);
+    ImpostaSemeCasuale(1);
 }
 
 inline void Controlla() {

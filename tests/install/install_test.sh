@@ -67,12 +67,16 @@ if [ "$HAVE_UCI" = 1 ]; then
 fi
 [ -f "$prefix/$DOCDIR/README.md" ] || report "no README in $DOCDIR"
 [ -f "$prefix/$DOCDIR/copyright" ] || report "no copyright file in $DOCDIR"
+if [ "$HAVE_WEB" = 1 ]; then
+  [ -f "$prefix/$(dirname "$DOCDIR")/tevra-web/copyright" ] || report "no copyright file for tevra-web"
+fi
 
 # Everything installed is one of these; tools, tests and libraries are not.
 allowed="^($BINDIR/(tevra|tevra-uci|tevra-web)"
 allowed+="|$MANDIR/man6/tevra(-uci|-web)?\.6\.gz"
 allowed+="|$DATADIR/plugins/xboard/tevra\.eng|$DATADIR/plugins/uci/tevra-uci\.eng"
-allowed+="|$DATADIR/tevra/web/.+|$DOCDIR/(README\.md|changelog\.gz|copyright))$"
+allowed+="|$DATADIR/tevra/web/.+|$DOCDIR/(README\.md|changelog\.gz|copyright)"
+allowed+="|$(dirname "$DOCDIR")/tevra-web/(changelog\.gz|copyright))$"
 while IFS= read -r file; do
   rel=${file#"$prefix"/}
   [[ $rel =~ $allowed ]] || report "installed but not part of the program: $rel"

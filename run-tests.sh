@@ -57,9 +57,9 @@ else
 fi
 
 # --- tevra-web: its libraries, Debian's chromium, the test packages ----------
-stage "tevra-web: cpp-httplib, nlohmann-json, chromium (apt); chess.js, playwright-core (npm ci in tests/web)"
+stage "tevra-web: Boost (Beast, Asio), nlohmann-json, chromium (apt); chess.js, playwright-core (npm ci in tests/web)"
 web_missing=()
-[ -f /usr/include/httplib.h ]          || web_missing+=(libcpp-httplib-dev)
+[ -f /usr/include/boost/beast.hpp ]    || web_missing+=(libboost-dev)
 [ -f /usr/include/nlohmann/json.hpp ]  || web_missing+=(nlohmann-json3-dev)
 command -v pkg-config >/dev/null 2>&1  || web_missing+=(pkg-config)
 [ -x /usr/bin/chromium ]               || web_missing+=(chromium)

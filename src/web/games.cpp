@@ -112,14 +112,14 @@ ApiResult GameTable::Create(const std::string& body, const std::string& client) 
     game->owner = client;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (games_.size() + starting_ >= options_.maxGames)
+            return Error(503, "too many open games (" + std::to_string(options_.maxGames) + ")");
         const auto starting = startingBy_.find(client);
         std::size_t own = starting == startingBy_.end() ? 0 : starting->second;
         for (const auto& [id, g] : games_) own += g->owner == client;
         if (own >= options_.maxGamesPerClient)
             return Error(429, "you have " + std::to_string(own) +
                                   " games open on this server, as many as one player may: end one first");
-        if (games_.size() + starting_ >= options_.maxGames)
-            return Error(503, "too many open games (" + std::to_string(options_.maxGames) + ")");
         starting_++;
         startingBy_[client]++;
         do game->id = NewId();

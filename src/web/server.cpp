@@ -459,8 +459,9 @@ private:
         if (ec == http::error::end_of_stream || ec == net::error::eof || ec == net::error::connection_reset ||
             ec == net::error::operation_aborted)
             return Close();
-        std::string_view target;
-        if (parser_->is_header_done()) target = parser_->get().target();
+        // The request line is in as soon as it is read: the path decides the
+        // error's form.
+        const std::string_view target = parser_->get().target();
         if (ec == beast::error::timeout) {
             // Idle between requests: closed without a word.
             if (!parser_->got_some() && buffer_.size() == 0) return Close();
@@ -518,6 +519,8 @@ private:
 
     void Send(Response res, bool close) {
         if (close) res.keep_alive(false);
+        // Clients that read it close an idle connection before the server does.
+        else res.set(http::field::keep_alive, "timeout=" + std::to_string(server_->options.headerTimeout.count() / 1000));
         const bool api = res.count(http::field::content_type) &&
                          StartsWith(res[http::field::content_type], "application/json");
         server_->Secure(res, api);
@@ -604,7 +607,8 @@ std::optional<Response> WebServer::Impl::Screen(const Request& req) {
     // Another name than this server's own: a page of another site whose name
     // resolves here (DNS rebinding) or a name nobody gave.
     const std::string host = Lower(std::string(req[http::field::host]));
-    if (std::find(allowedHosts.begin(), allowedHosts.end(), host) == allowedHosts.end())
+    if (req.count(http::field::host) != 1 ||
+        std::find(allowedHosts.begin(), allowedHosts.end(), host) == allowedHosts.end())
         return ErrorReply(403, "this server does not answer to that host name", path, v);
     if (req.method() == http::verb::unknown) return ErrorReply(501, "unknown method", path, v);
     if (!IsApi(path)) return std::nullopt;
@@ -638,11 +642,13 @@ Response WebServer::Impl::Handle(const Request& req, const std::string& client) 
 
     const http::verb method = req.method() == http::verb::head ? http::verb::get : req.method();
     std::vector<std::string> params;
-    bool pathKnown = false;
+    std::string allow;  // the methods the path takes
     for (const Route& route : ROUTES) {
         if (!Matches(route.pattern, path, params)) continue;
-        pathKnown = true;
-        if (route.method != method) continue;
+        if (route.method != method) {
+            allow += (allow.empty() ? "" : ", ") + std::string(http::to_string(route.method));
+            continue;
+        }
         const ApiResult result = route.handle(games, {params, req.body(), client});
         Response res = JsonReply(result.status, result.body, v);
         if (req.method() == http::verb::head) {
@@ -651,7 +657,10 @@ Response WebServer::Impl::Handle(const Request& req, const std::string& client) 
         }
         return res;
     }
-    return pathKnown ? JsonReply(405, {{"error", "method not allowed"}}, v) : JsonReply(404, {{"error", "not found"}}, v);
+    if (allow.empty()) return JsonReply(404, {{"error", "not found"}}, v);
+    Response res = JsonReply(405, {{"error", "method not allowed"}}, v);
+    res.set(http::field::allow, allow);
+    return res;
 }
 
 Response WebServer::Impl::ServeFile(const Request& req, std::string_view path, std::string_view query) {

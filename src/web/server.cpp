@@ -469,8 +469,12 @@ private:
         }
         if (ec == http::error::header_limit)
             return Send(ErrorReply(431, "request header too large", target), true);
-        if (ec == http::error::body_limit)
+        if (ec == http::error::body_limit) {
+            // A Content-Length over the limit fails the header's read, before
+            // the header was screened: a foreign host still gets its 403.
+            if (auto refusal = server_->Screen(parser_->get())) return Send(std::move(*refusal), true);
             return Send(ErrorReply(413, "request body too large", target), true);
+        }
         Send(ErrorReply(400, "bad request", target), true);
     }
 

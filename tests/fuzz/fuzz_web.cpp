@@ -454,8 +454,10 @@ void OneRequest(Input& in, Known& known) {
                              known.ids.size() == MAXGAMES) &&
         !(r.status == 501 && method == "BREW"))
         Fault(what + ": status " + std::to_string(r.status) + " " + r.body.substr(0, 200));
-    // Another name for this machine is refused whatever it asks.
-    if (foreignHost && r.status != 403) Fault(what + ": another host name got " + std::to_string(r.status));
+    // Another name for this machine is refused whatever it asks, unless the
+    // request line could not even be read.
+    if (foreignHost && r.status != 403 && !(form.raw && r.status == 400))
+        Fault(what + ": another host name got " + std::to_string(r.status));
     if (form.raw) {
         // Whatever the bytes made of the path, no reply breaks the rules and
         // no game is left in a state we do not know.

@@ -124,7 +124,7 @@ test("64 slow clients trickling headers: a normal client's every reply comes wit
     }
 })
 
-test("bodies and headers are counted however they come", async () => {
+test("bodies and headers are counted however they come", async (t) => {
     const server = await startServer()
     const {port} = new URL(server.url)
     try {
@@ -136,6 +136,7 @@ test("bodies and headers are counted however they come", async () => {
         assert.equal(await rawBytes(port, chunked), 413)
         const rss = rssKiB(server.pid)
         assert.ok(rss < 64 * 1024, `the server holds ${rss} KiB`)
+        t.diagnostic(`after 5 MB of chunked body: ${rss} KiB resident`)
 
         const fields = (n) => Array.from({length: n}, (_, i) => `X-${i}: v\r\n`).join("")
         const cases = [

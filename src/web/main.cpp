@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
     const std::string webRoot = FindWebRoot(options.webRoot);
     // Game folders of earlier runs that ended without cleaning up (killed).
     const std::size_t stale = RemoveStaleGameFolders();
-    if (stale) std::fprintf(stderr, "tevra-web: removed %zu game folders left by an earlier run\n", stale);
+    if (stale)
+        std::fprintf(stderr, "tevra-web: removed %zu game folder%s left by an earlier run\n", stale, stale == 1 ? "" : "s");
 
     GameTable games(gameOptions);
     WebServer server(options, games, webRoot);

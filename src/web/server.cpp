@@ -419,9 +419,9 @@ bool CarriesBody(http::verb v) {
 class Session : public std::enable_shared_from_this<Session> {
 public:
     Session(tcp::socket socket, WebServer::Impl* server, bool refuse)
-        : stream_(std::move(socket)), server_(server), refusing_(refuse) {
+        : socket_(std::move(socket)), timer_(socket_.get_executor()), server_(server), refusing_(refuse) {
         boost::system::error_code ec;
-        auto address = stream_.socket().remote_endpoint(ec).address();
+        auto address = socket_.remote_endpoint(ec).address();
         // A v4 client of a dual-stack socket is the same client as over IPv4.
         if (address.is_v6() && address.to_v6().is_v4_mapped())
             address = net::ip::make_address_v4(net::ip::v4_mapped, address.to_v6());
@@ -430,7 +430,7 @@ public:
     ~Session() { (refusing_ ? server_->refusing : server_->connections)--; }
 
     void Start() {
-        net::dispatch(stream_.get_executor(), [self = shared_from_this()] {
+        net::dispatch(socket_.get_executor(), [self = shared_from_this()] {
             if (self->refusing_) {
                 // Over the cap: told at once, never queued behind the others.
                 Response res = JsonReply(503, {{"error", "too many connections; try again in a moment"}});
@@ -443,30 +443,52 @@ public:
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    // A deadline for whatever runs on the socket until the next one: when it
+    // passes, the operation is cancelled (the socket stays open, so a late
+    // request can still be told 408).
+    void Deadline(Clock::time_point at) {
+        const unsigned armed = ++deadlines_;
+        timer_.expires_at(at);
+        timer_.async_wait([self = shared_from_this(), armed](beast::error_code ec) {
+            if (ec || armed != self->deadlines_) return;
+            self->timedOut_ = true;
+            boost::system::error_code ignored;
+            self->socket_.cancel(ignored);
+        });
+    }
+
+    void NoDeadline() {
+        ++deadlines_;
+        timer_.cancel();
+    }
+
     void ReadHeader() {
         parser_.emplace();
         parser_->header_limit(MAXHEADERBYTES);
         parser_->body_limit(MAXBODYBYTES);
-        const auto now = std::chrono::steady_clock::now();
+        timedOut_ = false;
+        const auto now = Clock::now();
         requestDeadline_ = now + server_->options.requestTimeout;
-        stream_.expires_after(server_->options.headerTimeout);
-        http::async_read_header(stream_, buffer_, *parser_,
+        Deadline(now + server_->options.headerTimeout);
+        http::async_read_header(socket_, buffer_, *parser_,
                                 [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnHeader(ec); });
     }
 
     // A failed read: an answer when one is due, then the connection ends.
     void ReadFailed(beast::error_code ec) {
-        if (ec == http::error::end_of_stream || ec == net::error::eof || ec == net::error::connection_reset ||
-            ec == net::error::operation_aborted)
-            return Close();
         // The request line is in as soon as it is read: the path decides the
         // error's form.
         const std::string_view target = parser_->get().target();
-        if (ec == beast::error::timeout) {
+        if (timedOut_) {
             // Idle between requests: closed without a word.
             if (!parser_->got_some() && buffer_.size() == 0) return Close();
             return Send(ErrorReply(408, "the request took too long", target), true);
         }
+        if (ec == http::error::end_of_stream || ec == net::error::eof || ec == net::error::connection_reset ||
+            ec == net::error::operation_aborted)
+            return Close();
         if (ec == http::error::header_limit)
             return Send(ErrorReply(431, "request header too large", target), true);
         if (ec == http::error::body_limit) {
@@ -484,11 +506,11 @@ private:
         if (static_cast<std::size_t>(std::distance(req.begin(), req.end())) > MAXHEADERFIELDS)
             return Send(ErrorReply(431, "too many header fields", req.target()), true);
         if (auto refusal = server_->Screen(req)) return Send(std::move(*refusal), true);
-        stream_.expires_at(requestDeadline_);
+        Deadline(requestDeadline_);
         if (beast::iequals(req[http::field::expect], "100-continue")) {
             auto go = std::make_shared<http::response<http::empty_body>>(http::status::continue_, req.version());
-            http::async_write(stream_, *go, [self = shared_from_this(), go](beast::error_code ec, std::size_t) {
-                if (ec) return self->Close();
+            http::async_write(socket_, *go, [self = shared_from_this(), go](beast::error_code ec, std::size_t) {
+                if (ec) return self->ReadFailed(ec);
                 self->ReadBody();
             });
             return;
@@ -497,7 +519,7 @@ private:
     }
 
     void ReadBody() {
-        http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+        http::async_read(socket_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec) return self->ReadFailed(ec);
             self->Dispatch();
         });
@@ -505,7 +527,7 @@ private:
 
     // The handler runs on a worker: a move may wait seconds for the program.
     void Dispatch() {
-        stream_.expires_never();
+        NoDeadline();
         auto req = std::make_shared<Request>(parser_->release());
         net::post(server_->workers, [self = shared_from_this(), req] {
             Response res;
@@ -515,7 +537,7 @@ private:
                 res = ErrorReply(500, "internal error", req->target());
             }
             const bool close = !req->keep_alive();
-            net::post(self->stream_.get_executor(), [self, close, res = std::move(res)]() mutable {
+            net::post(self->socket_.get_executor(), [self, close, res = std::move(res)]() mutable {
                 self->Send(std::move(res), close);
             });
         });
@@ -530,8 +552,8 @@ private:
         server_->Secure(res, api);
         if (!res.has_content_length()) res.prepare_payload();
         reply_ = std::make_shared<Response>(std::move(res));
-        stream_.expires_after(server_->options.writeTimeout);
-        http::async_write(stream_, *reply_, [self = shared_from_this(), close](beast::error_code ec, std::size_t) {
+        Deadline(Clock::now() + server_->options.writeTimeout);
+        http::async_write(socket_, *reply_, [self = shared_from_this(), close](beast::error_code ec, std::size_t) {
             if (ec) return self->Close();
             if (close) return self->Linger();
             self->reply_.reset();
@@ -541,37 +563,39 @@ private:
 
     // Closing with the client's bytes unread would reset the connection and
     // could drop the reply before it is read: the rest is read and thrown
-    // away for a moment first.
+    // away for a second first (or until the client closes).
     void Linger() {
         boost::system::error_code ignored;
-        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-        stream_.expires_after(std::chrono::seconds(1));
+        socket_.shutdown(tcp::socket::shutdown_send, ignored);
+        Deadline(Clock::now() + std::chrono::seconds(1));
         Drain();
     }
 
     void Drain() {
-        stream_.async_read_some(net::buffer(scratch_), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
-            self->drained_ += n;
-            if (ec || self->drained_ > (1u << 20)) return self->Close();
+        socket_.async_read_some(net::buffer(scratch_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec) return self->Close();
             self->Drain();
         });
     }
 
     void Close() {
+        NoDeadline();
         boost::system::error_code ignored;
-        stream_.socket().close(ignored);
+        socket_.close(ignored);
     }
 
-    beast::tcp_stream stream_;
+    tcp::socket socket_;
+    net::steady_timer timer_;
+    unsigned deadlines_ = 0;  // the deadline armed last; older ones are void
+    bool timedOut_ = false;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     WebServer::Impl* server_;
     std::shared_ptr<Response> reply_;
     std::string client_;
     bool refusing_;
-    std::chrono::steady_clock::time_point requestDeadline_;
-    std::array<char, 4096> scratch_;
-    std::size_t drained_ = 0;
+    Clock::time_point requestDeadline_;
+    std::array<char, 16384> scratch_;
 };
 
 }  // namespace

@@ -86,7 +86,7 @@ test("64 slow clients trickling headers: a normal client's every reply comes wit
                 const lines = [`GET / HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n`]
                 for (let i = 0; i < 30; i++) lines.push(`X-Slow-${i}: ${i}\r\n`)
                 const status = await rawBytes(port, lines, {pauseMs: 1000})
-                if (status === 408 || status === 0) cut++
+                if (status === 408) cut++
             }
         }
         const slow = Array.from({length: 64}, trickler)

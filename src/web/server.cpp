@@ -378,6 +378,7 @@ struct WebServer::Impl {
     net::io_context ioc;
     net::thread_pool workers;
     tcp::acceptor acceptor{ioc};
+    net::steady_timer acceptPause{ioc};
 
     void Accept();
     Response Handle(const Request& req, const std::string& client);
@@ -612,8 +613,11 @@ void WebServer::Impl::Accept() {
                 std::make_shared<Session>(std::move(socket), self, true)->Start();
             }
             // Beyond that the socket closes here at once.
+            return self->Accept();
         }
-        self->Accept();
+        // Out of descriptors or memory: a pause instead of a busy loop.
+        self->acceptPause.expires_after(std::chrono::milliseconds(50));
+        self->acceptPause.async_wait([self](beast::error_code) { self->Accept(); });
     });
 }
 
@@ -699,7 +703,7 @@ Response WebServer::Impl::ServeFile(const Request& req, std::string_view path, s
         if (const auto token = QueryValue(query, "token")) {
             if (!SameSecret(*token, options.token)) return TextReply(401, "wrong access token", v);
             Response res{http::status::see_other, v};
-            res.set(http::field::location, std::string(path));
+            res.set(http::field::location, "/");
             res.set(http::field::set_cookie, tokenCookie + "=" + options.token + "; Path=/; HttpOnly; SameSite=Strict");
             return res;
         }

@@ -42,7 +42,7 @@ compgen -G '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' >
   missing+=(libclang-rt-14-dev)
 compgen -G '/usr/lib/*/cmake/GTest/GTestConfig.cmake' >/dev/null ||
   compgen -G '/usr/lib/cmake/GTest/GTestConfig.cmake' >/dev/null || missing+=(libgtest-dev)
-[ -f /usr/include/httplib.h ]          || missing+=(libcpp-httplib-dev)
+[ -f /usr/include/boost/beast.hpp ]    || missing+=(libboost-dev)
 [ -f /usr/include/nlohmann/json.hpp ]  || missing+=(nlohmann-json3-dev)
 command -v pkg-config >/dev/null 2>&1  || missing+=(pkg-config)
 [ -x /usr/bin/chromium ]               || missing+=(chromium)

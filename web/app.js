@@ -246,6 +246,8 @@ async function newGame(side) {
     if (status !== 201) {
         ui.status.textContent = "No game."
         setMessage(status === 503 ? "The server has as many games open as it allows; try again later."
+            : status === 429 ? "You have as many games open on this server as one player may: end one in another tab, or wait for it to end, then try again."
+            : status === 401 ? "This server needs its access token: open the address it printed when it started."
             : (data && data.error) || `The server answered ${status}`)
         return
     }

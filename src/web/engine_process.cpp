@@ -1,11 +1,15 @@
 #include "engine_process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
@@ -20,9 +24,34 @@ namespace tevraweb {
 
 namespace {
 
-std::string TempFolder() {
+std::string TempBase() {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/tevra-web-XXXXXX";
+    return base && *base ? base : "/tmp";
+}
+
+// A process's start time in clock ticks since boot (with its id, it names
+// one process for good); empty when there is no such process.
+std::string StartTime(const std::string& pid) {
+    std::ifstream in("/proc/" + pid + "/stat");
+    std::string stat;
+    if (!std::getline(in, stat)) return {};
+    const std::size_t name = stat.rfind(')');
+    if (name == std::string::npos) return {};
+    std::istringstream fields(stat.substr(name + 1));
+    std::string field;
+    for (int i = 3; i <= 22 && fields >> field; i++)
+        if (i == 22) return field;
+    return {};
+}
+
+const std::string& FolderPrefix() {
+    static const std::string prefix = "tevra-web-" + std::to_string(getpid()) + "-" +
+                                      StartTime(std::to_string(getpid())) + "-";
+    return prefix;
+}
+
+std::string TempFolder() {
+    std::string pattern = TempBase() + "/" + FolderPrefix() + "XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error(std::string("cannot create a game folder: ") + std::strerror(errno));
     return pattern;
@@ -33,7 +62,35 @@ void CloseFd(int& fd) {
     fd = -1;
 }
 
+bool AllDigits(const std::string& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace
+
+std::size_t RemoveStaleGameFolders() {
+    namespace fs = std::filesystem;
+    std::size_t removed = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(TempBase(), ec)) {
+        // tevra-web-PID-START-XXXXXX, a real folder (not a link) of this user.
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("tevra-web-", 0) != 0) continue;
+        const std::string rest = name.substr(10);
+        const std::size_t a = rest.find('-'), b = a == std::string::npos ? a : rest.find('-', a + 1);
+        if (b == std::string::npos || rest.size() != b + 7) continue;
+        const std::string pid = rest.substr(0, a), start = rest.substr(a + 1, b - a - 1);
+        if (!AllDigits(pid) || !AllDigits(start)) continue;
+        struct stat st;
+        if (lstat(entry.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) continue;
+        // Its server still runs (the same id started at the same moment).
+        if (StartTime(pid) == start) continue;
+        std::error_code failed;
+        fs::remove_all(entry.path(), failed);
+        if (!failed) removed++;
+    }
+    return removed;
+}
 
 EngineProcess::EngineProcess(const std::string& program, std::chrono::milliseconds replyTimeout)
     : timeout_(replyTimeout) {

@@ -2,11 +2,17 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <sys/types.h>
 
 namespace tevraweb {
+
+// Game folders are named tevra-web-PID-START-XXXXXX after the server that
+// made them (its process id and start time since boot). Removes those of
+// this user whose server is gone; returns how many.
+std::size_t RemoveStaleGameFolders();
 
 class EngineProcess {
 public:

@@ -14,6 +14,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Game {
     std::string id;
+    std::string owner;  // the client address that opened it
     bool personWhite = true;
 
     std::mutex mutex;  // every field below
@@ -98,7 +99,7 @@ std::shared_ptr<Game> GameTable::Find(const std::string& id) {
     return it == games_.end() ? nullptr : it->second;
 }
 
-ApiResult GameTable::Create(const std::string& body) {
+ApiResult GameTable::Create(const std::string& body, const std::string& client) {
     json request;
     ApiResult failure;
     if (!ParseObject(body, request, failure)) return failure;
@@ -108,24 +109,34 @@ ApiResult GameTable::Create(const std::string& body) {
 
     auto game = std::make_shared<Game>();
     game->personWhite = *side == "white";
+    game->owner = client;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (games_.size() + starting_ >= options_.maxGames)
             return Error(503, "too many open games (" + std::to_string(options_.maxGames) + ")");
+        const auto starting = startingBy_.find(client);
+        std::size_t own = starting == startingBy_.end() ? 0 : starting->second;
+        for (const auto& [id, g] : games_) own += g->owner == client;
+        if (own >= options_.maxGamesPerClient)
+            return Error(429, "you have " + std::to_string(own) +
+                                  " games open on this server, as many as one player may: end one first");
         starting_++;
+        startingBy_[client]++;
         do game->id = NewId();
         while (games_.count(game->id));
     }
     // Whatever happens below, the reserved place goes back or to the game.
     struct Reservation {
         GameTable& table;
+        const std::string& client;
         std::shared_ptr<Game> keep;
         ~Reservation() {
             std::lock_guard<std::mutex> lock(table.mutex_);
             table.starting_--;
+            if (--table.startingBy_[client] == 0) table.startingBy_.erase(client);
             if (keep) table.games_[keep->id] = keep;
         }
-    } reservation{*this, nullptr};
+    } reservation{*this, client, nullptr};
 
     try {
         game->engine = std::make_unique<EngineProcess>(options_.enginePath, options_.replyTimeout);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,6 +18,7 @@ namespace tevraweb {
 struct GameOptions {
     std::string enginePath;                       // the `tevra` program
     std::size_t maxGames = 8;                     // open games at once
+    std::size_t maxGamesPerClient = SIZE_MAX;     // open games one client address may hold
     std::chrono::seconds idleTimeout{30 * 60};    // a game nobody asks about ends
     std::chrono::milliseconds replyTimeout{60000};  // longest wait for the program's move
     // For tests: called by Get and Move between finding the game and taking
@@ -39,7 +41,8 @@ public:
     GameTable(const GameTable&) = delete;
     GameTable& operator=(const GameTable&) = delete;
 
-    ApiResult Create(const std::string& body);                           // POST /api/games
+    // `client`: the remote address, which its games count against.
+    ApiResult Create(const std::string& body, const std::string& client = {});  // POST /api/games
     ApiResult Get(const std::string& id);                                // GET /api/games/{id}
     ApiResult Move(const std::string& id, const std::string& body);      // POST /api/games/{id}/moves
     ApiResult Delete(const std::string& id);                             // DELETE /api/games/{id}
@@ -59,6 +62,7 @@ private:
     std::mutex mutex_;  // the map and the count of games being created
     std::map<std::string, std::shared_ptr<Game>> games_;
     std::size_t starting_ = 0;
+    std::map<std::string, std::size_t> startingBy_;  // of those, by client
 };
 
 }  // namespace tevraweb

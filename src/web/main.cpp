@@ -5,11 +5,11 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
-#include <httplib.h>
 #include <pthread.h>
 #include <thread>
 #include <unistd.h>
 
+#include "engine_process.h"
 #include "games.h"
 #include "server.h"
 
@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
         std::fputs(Usage().c_str(), stdout);
         return 0;
     }
+    SettleOptions(options);
     // Standard streams open, so no pipe of a game can take their numbers.
     for (int fd = 0; fd < 3; fd++)
         if (fcntl(fd, F_GETFD) < 0) open("/dev/null", O_RDWR);
@@ -42,35 +43,34 @@ int main(int argc, char** argv) {
     GameOptions gameOptions;
     gameOptions.enginePath = OwnFolder() + "/tevra";
     gameOptions.maxGames = options.maxGames;
+    gameOptions.maxGamesPerClient = options.gamesPerClient;
     gameOptions.idleTimeout = options.idleTimeout;
     if (access(gameOptions.enginePath.c_str(), X_OK) != 0) {
         std::fprintf(stderr, "tevra-web: cannot run %s\n", gameOptions.enginePath.c_str());
         return 1;
     }
     const std::string webRoot = FindWebRoot(options.webRoot);
+    // Game folders of earlier runs that ended without cleaning up (killed).
+    const std::size_t stale = RemoveStaleGameFolders();
+    if (stale)
+        std::fprintf(stderr, "tevra-web: removed %zu game folder%s left by an earlier run\n", stale, stale == 1 ? "" : "s");
 
     GameTable games(gameOptions);
-    httplib::Server server;
-    // Each game's request can wait seconds for the program's move: enough
-    // threads that the other games and the page's files are still served.
-    const std::size_t threads = std::min<std::size_t>(options.maxGames + 8, 64);
-    server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    SetupRoutes(server, games, webRoot, IsLoopback(options.host));
-
-    int port = options.port;
-    if (port == 0) {
-        port = server.bind_to_any_port(options.host);
-        if (port < 0) port = 0;
-    } else if (!server.bind_to_port(options.host, port)) {
-        port = 0;
-    }
-    if (port == 0) {
-        std::fprintf(stderr, "tevra-web: cannot listen on %s port %d\n", options.host.c_str(), options.port);
+    WebServer server(options, games, webRoot);
+    if (!server.Listen(error)) {
+        std::fprintf(stderr, "tevra-web: %s\n", error.c_str());
         return 1;
     }
-    const bool ipv6 = options.host.find(':') != std::string::npos;
-    std::printf("tevra-web: serving http://%s%s%s:%d/\n", ipv6 ? "[" : "", options.host.c_str(),
-                ipv6 ? "]" : "", port);
+    const std::string url = PublicUrl(options, server.Port());
+    if (IsLoopback(options.host)) {
+        std::printf("tevra-web: serving %s\n", url.c_str());
+    } else {
+        // Deliberate, but said out loud: anyone on the network with the
+        // token can play, and take this machine's time.
+        std::printf("tevra-web: serving %s (reachable from the network: anyone with this address can play)\n",
+                    url.c_str());
+        if (options.tokenGiven) std::printf("tevra-web: the API needs the token given with --token\n");
+    }
     std::fflush(stdout);
 
     std::mutex stopMutex;
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
         }
         stopWake.notify_all();
         games.Clear();
-        server.stop();
+        server.Stop();
     });
 
     // Idle games end; dead engines are reaped even if nobody asks.
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
         }
     });
 
-    server.listen_after_bind();
+    server.Run();
 
     {
         std::lock_guard<std::mutex> lock(stopMutex);

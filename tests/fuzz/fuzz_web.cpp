@@ -3,9 +3,14 @@
 // in this process, with real program processes behind the games (this build's
 // tevra-fuzz-web-motore: the program searching to depth 3, without the
 // address sanitizer). After every request the reply and the games are checked:
-//   - no 5xx, except 503 when a game is asked for with the table full;
+//   - no 5xx, except 503 when a game is asked for with the table full and
+//     501 for a method HTTP does not know;
 //   - an API reply is a JSON object (with "error" on a 4xx), none on 204;
-//   - another site's host name or Origin is refused before any route runs;
+//   - another host name than loopback's own (a look-alike too) is refused on
+//     every path, another site's Origin on every change, a change without a
+//     JSON body's Content-Type too (415), all before any route runs;
+//   - one client address holds at most its quota of games (429), the table
+//     at most its cap (503);
 //   - every game in a reply agrees with its moves replayed through the engine
 //     library (legal, FEN, check, turn, status, the legal moves offered);
 //   - an accepted move adds the person's move in its canonical form and the
@@ -17,16 +22,17 @@
 //   m  method (m & 7: GET, POST, DELETE, HEAD, PUT, OPTIONS, an unknown one,
 //      or 7: a special step, see below); Host and Origin ((m >> 3) & 7);
 //      Content-Type (m >> 6)
-//   p  path (p % NPATHS), its game (p / NPATHS, among the open ones); a raw
-//      path then takes a length n and n raw bytes
+//   p  path (p % NPATHS), its game (p / NPATHS, among the open ones), its
+//      client address (p >> 7: 127.0.0.1 or 127.0.0.2); a raw path then
+//      takes a length n and n raw bytes
 //   b  body (b % NBODIES); some bodies then take a byte k ("the k-th legal
 //      move") or a length n and n raw bytes
 // Special steps (m & 7 == 7), by (m >> 3) & 1: a move on one connection and
 // the game's deletion on another at once (byte p: its game, byte k: the
 // move); or the idle sweep, which ends every game not waiting for a move (the
 // idle timeout here is below zero).
-// The HTTP parsing itself is the system's cpp-httplib library, built without
-// coverage; the routes, the origin checks and the game table are ours.
+// The HTTP parsing itself is Boost.Beast's; the screening, the routes and
+// the game table are ours.
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
@@ -37,7 +43,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <httplib.h>
 #include <map>
 #include <netinet/in.h>
 #include <poll.h>
@@ -59,6 +64,8 @@ using nlohmann::json;
 using namespace tevraweb;
 
 constexpr std::size_t MAXGAMES = 3;
+constexpr std::size_t PERCLIENT = 2;
+const char* const CLIENTS[] = {"127.0.0.1", "127.0.0.2"};
 
 [[noreturn]] void Fault(const std::string& what) {
     std::fprintf(stderr, "fuzz_web: %s\n", what.c_str());
@@ -86,13 +93,18 @@ struct Input {
 
 // --- HTTP over loopback ---
 
-int Connect() {
+// From `client`, one of loopback's addresses: the server counts games by it.
+int Connect(unsigned client = 0) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) Fault("no socket");
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    inet_pton(AF_INET, CLIENTS[client], &from.sin_addr);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) Fault("cannot bind to a loopback address");
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0) Fault("no socket");
     while (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
         if (errno != EINTR) Fault("cannot connect");
     return fd;
@@ -157,8 +169,8 @@ std::string Request(const std::string& method, const std::string& path, const st
 std::string OwnHost() { return "127.0.0.1:" + std::to_string(port); }
 
 Reply Exchange(const std::string& method, const std::string& path, const std::string& headers,
-               const std::string& body) {
-    const int fd = Connect();
+               const std::string& body, unsigned client = 0) {
+    const int fd = Connect(client);
     SendAll(fd, Request(method, path, headers, body));
     return Receive(fd, method + " " + path.substr(0, 80), method == "HEAD");
 }
@@ -172,13 +184,18 @@ Reply Plain(const std::string& method, const std::string& path, const std::strin
 struct Known {
     std::vector<std::string> ids;  // open games, oldest first
     std::map<std::string, json> last;  // each one's last reply
+    std::map<std::string, unsigned> owner;  // the client that opened each
 
+    size_t OwnedBy(unsigned client) const {
+        return static_cast<size_t>(std::count_if(owner.begin(), owner.end(), [&](const auto& o) { return o.second == client; }));
+    }
     std::string Pick(unsigned which) const {
         return ids.empty() ? "0123456789abcdef0123456789abcdef" : ids[which % ids.size()];
     }
     void Forget(const std::string& id) {
         ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
         last.erase(id);
+        owner.erase(id);
     }
     void Remember(const json& game) {
         const std::string id = game["id"];
@@ -380,7 +397,8 @@ void OneRequest(Input& in, Known& known) {
         // A move and the game's end at once.
         const std::string move = KthMove(known, id, in.Byte());
         const int moveFd = Connect();
-        SendAll(moveFd, Request("POST", "/api/games/" + id + "/moves", "Host: " + OwnHost() + "\r\n",
+        SendAll(moveFd, Request("POST", "/api/games/" + id + "/moves",
+                                "Host: " + OwnHost() + "\r\nContent-Type: application/json\r\n",
                                 R"({"move":")" + move + "\"}"));
         const Reply deleted = Plain("DELETE", "/api/games/" + id);
         const Reply moved = Receive(moveFd, "POST move while ended");
@@ -410,9 +428,11 @@ void OneRequest(Input& in, Known& known) {
 
     // Host and Origin.
     const unsigned who = (m >> 3) & 7;
-    const bool foreignHost = who == 1;
+    const unsigned client = p >> 7;
+    const bool foreignHost = who == 1 || who == 7;
     const bool foreignOrigin = who == 2 || who == 3 || who == 6;
-    std::string headers = "Host: " + (foreignHost ? std::string("evil.example:") + std::to_string(port)
+    std::string headers = "Host: " + (who == 1   ? "evil.example:" + std::to_string(port)
+                                      : who == 7 ? "127.0.0.1.evil.example:" + std::to_string(port)
                                       : who == 4 ? "localhost:" + std::to_string(port)
                                                  : OwnHost()) + "\r\n";
     if (who == 2) headers += "Origin: http://evil.example\r\n";
@@ -427,12 +447,17 @@ void OneRequest(Input& in, Known& known) {
     const bool open = known.last.count(id) > 0;
     const json before = open ? known.last[id] : json();
 
-    const Reply r = Exchange(method, path, headers, body.text);
+    const Reply r = Exchange(method, path, headers, body.text, client);
     const std::string what = method + " " + path.substr(0, 80);
 
     if (r.status >= 500 && !(r.status == 503 && method == "POST" && form.kind == API_GAMES &&
-                             known.ids.size() == MAXGAMES))
+                             known.ids.size() == MAXGAMES) &&
+        !(r.status == 501 && method == "BREW"))
         Fault(what + ": status " + std::to_string(r.status) + " " + r.body.substr(0, 200));
+    // Another name for this machine is refused whatever it asks, unless the
+    // request line could not even be read.
+    if (foreignHost && r.status != 403 && !(form.raw && r.status == 400))
+        Fault(what + ": another host name got " + std::to_string(r.status));
     if (form.raw) {
         // Whatever the bytes made of the path, no reply breaks the rules and
         // no game is left in a state we do not know.
@@ -440,15 +465,16 @@ void OneRequest(Input& in, Known& known) {
             const json g = ParseJson(r, what);
             CheckGame(g);
             known.Remember(g);
+            known.owner[g["id"]] = client;
         }
         if (r.body.find("root:x:0:0") != std::string::npos) Fault(what + ": a file outside the page's folder");
         Resync(known);
         return;
     }
-    // A method HTTP does not know stops the request before its path or its
-    // headers are read: the server cannot tell what it was meant for.
+    // A method HTTP does not know is refused before anything else but the
+    // host name is looked at.
     if (method == "BREW") {
-        if (r.status != 400) Fault(what + ": status " + std::to_string(r.status));
+        if (r.status != (foreignHost ? 403 : 501)) Fault(what + ": status " + std::to_string(r.status));
         CheckTable(known);
         return;
     }
@@ -474,6 +500,13 @@ void OneRequest(Input& in, Known& known) {
         CheckTable(known);
         return;
     }
+    // A body another site's form could send: only JSON is taken.
+    const bool carriesBody = method == "POST" || method == "PUT";
+    if (carriesBody && (m >> 6) != 1) {
+        if (r.status != 415) Fault(what + ": a change without a JSON type got " + std::to_string(r.status));
+        CheckTable(known);
+        return;
+    }
     if (method != "HEAD") CheckApiReply(r, what);
     if (form.kind == OTHER_API) {
         if (r.status != 404 && r.status != 400 && r.status != 405 && r.status != 413)
@@ -482,9 +515,11 @@ void OneRequest(Input& in, Known& known) {
         return;
     }
 
-    // The HTTP library parses a form's body, and refuses one over 8 KB.
-    const size_t limit = (m >> 6) == 3 ? 8192 : MAXBODYBYTES;
-    if (r.status == 413 && body.text.size() <= limit) Fault(what + ": 413 for a body within the limit");
+    if (r.status == 413 && body.text.size() <= MAXBODYBYTES) Fault(what + ": 413 for a body within the limit");
+    const bool newGameAsked = method == "POST" && form.kind == API_GAMES &&
+                              (body.text == R"({"side":"white"})" || body.text == R"({"side":"black"})");
+    if (r.status == 429 && !(form.kind == API_GAMES && known.OwnedBy(client) >= PERCLIENT))
+        Fault(what + ": 429 with " + std::to_string(known.OwnedBy(client)) + " games of this client open");
     if (r.status == 201 || r.status == 200) {
         if (method == "HEAD") return Resync(known);
         const json g = ParseJson(r, what);
@@ -494,6 +529,8 @@ void OneRequest(Input& in, Known& known) {
             if (known.last.count(g["id"])) Fault("a new game with an open game's id");
             const size_t expectedMoves = g["side"] == "white" ? 0 : 1;
             if (g["moves"].size() != expectedMoves) Fault("a new game with moves: " + g.dump());
+            if (known.OwnedBy(client) >= PERCLIENT) Fault(what + ": a game beyond the client's quota");
+            known.owner[g["id"]] = client;
         } else {
             if (!open || g["id"] != id) Fault(what + ": a game that is not open answers");
             if (form.kind == API_GAME && g != before) Fault(what + ": GET changed the game: " + g.dump());
@@ -525,9 +562,12 @@ void OneRequest(Input& in, Known& known) {
         if (method == "POST" && form.kind == API_MOVES && open && !body.move.empty() &&
             before["status"] == "playing" && r.status != 413)
             Fault(what + ": a legal move refused with " + std::to_string(r.status) + ": " + r.body);
-        if (method == "POST" && form.kind == API_GAMES && known.ids.size() < MAXGAMES &&
-            (body.text == R"({"side":"white"})" || body.text == R"({"side":"black"})"))
+        if (newGameAsked && known.ids.size() < MAXGAMES && known.OwnedBy(client) < PERCLIENT)
             Fault(what + ": a new game refused with " + std::to_string(r.status));
+        if (newGameAsked && known.ids.size() < MAXGAMES && known.OwnedBy(client) >= PERCLIENT && r.status != 429)
+            Fault(what + ": a new game beyond the client's quota refused with " + std::to_string(r.status));
+        if (newGameAsked && known.ids.size() == MAXGAMES && r.status != 503)
+            Fault(what + ": a new game with the table full refused with " + std::to_string(r.status));
     }
     CheckTable(known);
 }
@@ -542,16 +582,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     GameOptions options;
     options.enginePath = engine;
     options.maxGames = MAXGAMES;
+    options.maxGamesPerClient = PERCLIENT;
     // Below zero: the sweep step ends every game not waiting for a move.
     options.idleTimeout = std::chrono::seconds(-1);
     options.replyTimeout = std::chrono::milliseconds(20000);
     table = new GameTable(options);  // never destroyed: the server's threads use it to the end
-    auto* server = new httplib::Server;
-    SetupRoutes(*server, *table, FindWebRoot(""), true);
-    port = server->bind_to_any_port("127.0.0.1");
-    if (port <= 0) Fault("cannot listen on loopback");
-    std::thread([server] { server->listen_after_bind(); }).detach();
-    while (!server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ServerOptions serverOptions;
+    serverOptions.port = 0;
+    serverOptions.maxGames = MAXGAMES;
+    SettleOptions(serverOptions);
+    auto* server = new WebServer(serverOptions, *table, FindWebRoot(""));
+    std::string error;
+    if (!server->Listen(error)) Fault(error);
+    port = server->Port();
+    // Connections are taken as soon as it listens; Run serves them.
+    std::thread([server] { server->Run(); }).detach();
     return 0;
 }
 

@@ -7,7 +7,7 @@
 # Usage: tests/fuzz/run_fuzz.sh [SECONDS] [libFuzzer options...]
 #   SECONDS per target, default 20.
 # Targets (TEVRA_FUZZ_TARGETS; default tevra-fuzz, tevra-fuzz-lettore,
-# tevra-fuzz-uci, and tevra-fuzz-web when cpp-httplib and nlohmann-json are
+# tevra-fuzz-uci, and tevra-fuzz-web when Boost and nlohmann-json are
 # installed):
 #   tevra-fuzz           the command loop, the program's searches capped at depth 3
 #   tevra-fuzz-lettore   the input reader against a model of its rules
@@ -30,10 +30,10 @@ seconds=${1:-20}
 shift || true
 build=${TEVRA_FUZZ_BUILD_DIR:-$root/build-fuzz}
 predefiniti="tevra-fuzz tevra-fuzz-lettore tevra-fuzz-uci"
-if [ -f /usr/include/httplib.h ] && [ -f /usr/include/nlohmann/json.hpp ]; then
+if [ -f /usr/include/boost/beast.hpp ] && [ -f /usr/include/nlohmann/json.hpp ]; then
   predefiniti+=" tevra-fuzz-web"
 else
-  echo "tevra-fuzz-web skipped: cpp-httplib or nlohmann-json is not installed (./run-tests.sh installs them)" >&2
+  echo "tevra-fuzz-web skipped: Boost or nlohmann-json is not installed (./run-tests.sh installs them)" >&2
 fi
 read -r -a targets <<<"${TEVRA_FUZZ_TARGETS:-$predefiniti}"
 

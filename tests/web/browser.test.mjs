@@ -208,3 +208,36 @@ test("the end of a game in words, and no more input", async () => {
     assert.deepEqual(errors, [])
     await context.close()
 })
+
+test("with the token: the printed address opens the page; over the quota, the page says why", async () => {
+    const guarded = await startServer(["--require-token", "--games-per-client", "1"])
+    try {
+        // Refused answers are logged by the browser itself; nothing else may be.
+        const own = (errors) => errors.filter((e) => !/Failed to load resource/.test(e))
+        const {page, context, errors} = await openPage()
+        await page.goto(`${guarded.url}/?token=${guarded.token}`)
+        assert.equal(new URL(page.url()).search, "", "the token leaves the address bar")
+        await waitForTurn(page, 0)
+        await page.fill("[data-testid=move-input]", "e2e4")
+        await page.press("[data-testid=move-input]", "Enter")
+        await waitForTurn(page, 2)
+        // The page's script cannot read the token.
+        assert.equal(await page.evaluate(() => document.cookie), "")
+        // A second tab of the same person: one game each is the quota.
+        const second = await context.newPage()
+        await second.goto(guarded.url + "/")
+        await second.waitForFunction(() => /as many games open on this server as one player may/.test(document.body.textContent))
+        assert.match(await text(second, "status"), /No game/)
+        assert.deepEqual(own(errors), [])
+
+        // Without the token the page loads, and says what it lacks.
+        const stranger = await openPage()
+        await stranger.page.goto(guarded.url + "/")
+        await stranger.page.waitForFunction(() => /needs its access token/.test(document.body.textContent))
+        assert.deepEqual(own(stranger.errors), [])
+        await stranger.context.close()
+        await context.close()
+    } finally {
+        await guarded.stop()
+    }
+})

@@ -7,20 +7,24 @@ import {Chess} from "chess.js"
 export const SERVER = process.env.TEVRA_WEB
 if (!SERVER) throw new Error("set TEVRA_WEB to the tevra-web executable")
 
-export async function startServer(args = []) {
-    const proc = spawn(SERVER, ["--port", "0", ...args], {stdio: ["ignore", "pipe", "inherit"]})
-    const url = await new Promise((resolve, reject) => {
+// The address printed may carry the access token (?token=...): `url` is the
+// address without it, `token` the token.
+export async function startServer(args = [], env = {}) {
+    const proc = spawn(SERVER, ["--port", "0", ...args], {stdio: ["ignore", "pipe", "inherit"], env: {...process.env, ...env}})
+    const printed = await new Promise((resolve, reject) => {
         let out = ""
         proc.stdout.on("data", (chunk) => {
             out += chunk
             const m = out.match(/serving (http:\/\/\S+)\n/)
-            if (m) resolve(m[1].replace(/\/$/, ""))
+            if (m) resolve(new URL(m[1]))
         })
         proc.on("exit", (code) => reject(new Error(`tevra-web exited with ${code}: ${out}`)))
     })
+    const url = printed.origin
+    const token = printed.searchParams.get("token")
     const exited = new Promise((resolve) => proc.on("exit", (code, signal) => resolve({code, signal})))
     return {
-        url, proc, pid: proc.pid, exited,
+        url, token, proc, pid: proc.pid, exited,
         async stop() {
             if (proc.exitCode === null) proc.kill("SIGTERM")
             return exited

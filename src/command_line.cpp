@@ -21,7 +21,7 @@ bool AnswerInfoOption(int argc, char** argv, const char* program, const char* us
     if (std::strcmp(argv[1], "--help") == 0) {
         std::fputs(usage, out);
     } else if (std::strcmp(argv[1], "--version") == 0) {
-        std::fprintf(out, "%s %s\nCopyright the TEVRA developers. MIT licence (the file LICENSE).\n", program,
+        std::fprintf(out, "%s %s\nCopyright the TEVRA developers; free software under the MIT licence.\n", program,
                      TEVRA_VERSION);
     } else {
         return false;

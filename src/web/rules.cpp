@@ -83,36 +83,112 @@ std::string CurrentFen(const std::vector<structMossa>& legal) {
     return fen;
 }
 
+// What SAN needs of a legal move.
+struct SanFacts {
+    int from, to;
+    char piece;  // P N B R Q K
+    bool capture;
+    int special;  // EstMossa: castling, en passant, promotion
+};
+
+SanFacts Facts(const structMossa& m) {
+    static const char letters[] = "QPBRNK";
+    const int kind = m.CodPMosso & 7;
+    return {m.CasPart, m.CasDest, kind <= PZRE ? letters[kind] : '?',
+            m.CodPCatt != PZVUOTO || m.EstMossa == ESTENPASS, m.EstMossa};
+}
+
+// SAN of `m` among the side to move's legal moves; `check` and `mate` tell
+// what it does to the other side.
+std::string WriteSan(const SanFacts& m, const std::vector<SanFacts>& legal, bool check, bool mate) {
+    std::string san;
+    if (m.special == ESTARRCORTO) {
+        san = "O-O";
+    } else if (m.special == ESTARRLUNGO) {
+        san = "O-O-O";
+    } else if (m.piece == 'P') {
+        if (m.capture) {
+            san += static_cast<char>('a' + m.from % 8);
+            san += 'x';
+        }
+        san += SquareName(m.to);
+        if (m.special == ESTPROMDONNA) san += "=Q";
+        if (m.special == ESTPROMCAV) san += "=N";
+    } else {
+        san += m.piece;
+        // Named by file, else by rank, else by both, when another piece of
+        // the same kind can go there too.
+        bool clash = false, sameFile = false, sameRank = false;
+        for (const auto& o : legal) {
+            if (o.piece != m.piece || o.to != m.to || o.from == m.from) continue;
+            clash = true;
+            sameFile |= o.from % 8 == m.from % 8;
+            sameRank |= o.from / 8 == m.from / 8;
+        }
+        const std::string from = SquareName(m.from);
+        if (clash && !sameFile) san += from[0];
+        else if (clash && !sameRank) san += from[1];
+        else if (clash) san += from;
+        if (m.capture) san += 'x';
+        san += SquareName(m.to);
+    }
+    if (mate) san += '#';
+    else if (check) san += '+';
+    return san;
+}
+
+// The side to move's legal moves: a depth-2 search leaves exactly them at ply 1.
+std::vector<structMossa> LegalMoves() {
+    level = 2;
+    Turno = TurnoPartita;
+    RicorsioneManager();
+    return {&Mosse[1][1], &Mosse[1][1] + NrMosse[1]};
+}
+
+bool SideToMoveInCheck() {
+    // ScaccoNeri: a black piece attacks the white king, and the other way round.
+    return (TurnoPartita == BIANCO ? ScaccoNeri() : ScaccoBianchi()) != FALSE;
+}
+
 }  // namespace
 
 bool AnalysePosition(const std::vector<std::string>& moves, PositionInfo& info,
-                     std::size_t* refused) {
+                     std::size_t* refused, std::vector<std::string>* san, std::size_t sanFrom) {
     std::lock_guard<std::mutex> lock(engineMutex);
     ReimpostaStatoProcesso();
     FileUscita = NullStream();
     InizializzaNuovaPartita();
     // Both sides' moves are taken as typed: the program never moves here.
     ForceMode = TRUE;
+    std::vector<SanFacts> before;
     for (std::size_t i = 0; i < moves.size(); i++) {
+        const bool named = san && i >= sanFrom;
+        if (named) {
+            before.clear();
+            for (const auto& m : LegalMoves()) before.push_back(Facts(m));
+        }
         if (SeLegaleEseguiMossaAvversario(moves[i].c_str()) == FALSE) {
             if (refused) *refused = i;
             return false;
         }
+        if (named) {
+            const structMossa& played = *StoriaMossa(StoriaNrMosse());
+            const SanFacts facts = Facts(played);
+            const bool check = SideToMoveInCheck();
+            const bool mate = check && LegalMoves().empty();
+            san->push_back(WriteSan(facts, before, check, mate));
+        }
     }
 
-    // A depth-2 search leaves exactly the legal moves at ply 1.
-    level = 2;
-    Turno = TurnoPartita;
-    RicorsioneManager();
-    std::vector<structMossa> legal(&Mosse[1][1], &Mosse[1][1] + NrMosse[1]);
-
+    const std::vector<structMossa> legal = LegalMoves();
     info.legalMoves.clear();
     for (const auto& m : legal) info.legalMoves.emplace_back(DaMossaAStringa(m, MODECOORD));
     std::sort(info.legalMoves.begin(), info.legalMoves.end());
     info.whiteToMove = TurnoPartita == BIANCO;
-    // ScaccoNeri: a black piece attacks the white king, and the other way round.
-    info.inCheck = (info.whiteToMove ? ScaccoNeri() : ScaccoBianchi()) != FALSE;
+    info.inCheck = SideToMoveInCheck();
     info.fen = CurrentFen(legal);
+    info.drawReason.clear();
+    info.status = legal.empty() ? (info.inCheck ? "checkmate" : "stalemate") : "playing";
     return true;
 }
 

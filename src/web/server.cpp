@@ -25,7 +25,10 @@ bool ParseNumber(const char* text, long min, long max, long& value) {
 
 void Reply(httplib::Response& res, const ApiResult& result) {
     res.status = result.status;
-    if (!result.body.is_null()) res.set_content(result.body.dump(), "application/json; charset=utf-8");
+    if (!result.contentType.empty())
+        res.set_content(result.body.get<std::string>(), result.contentType);
+    else if (!result.body.is_null())
+        res.set_content(result.body.dump(), "application/json; charset=utf-8");
 }
 
 // A request sent by another site's page (it carries that site's Origin) is
@@ -157,6 +160,18 @@ void SetupRoutes(httplib::Server& server, GameTable& games, const std::string& w
     });
     server.Post(R"(/api/games/([0-9a-f]+)/moves)", [&games](const httplib::Request& req, httplib::Response& res) {
         Reply(res, games.Move(req.matches[1], req.body));
+    });
+    server.Post(R"(/api/games/([0-9a-f]+)/takeback)", [&games](const httplib::Request& req, httplib::Response& res) {
+        Reply(res, games.TakeBack(req.matches[1]));
+    });
+    server.Post(R"(/api/games/([0-9a-f]+)/resign)", [&games](const httplib::Request& req, httplib::Response& res) {
+        Reply(res, games.Resign(req.matches[1]));
+    });
+    server.Post(R"(/api/games/([0-9a-f]+)/leave)", [&games](const httplib::Request& req, httplib::Response& res) {
+        Reply(res, games.Leave(req.matches[1]));
+    });
+    server.Get(R"(/api/games/([0-9a-f]+)/pgn)", [&games](const httplib::Request& req, httplib::Response& res) {
+        Reply(res, games.Pgn(req.matches[1]));
     });
 
     // Everything else is not found; the API answers in JSON.

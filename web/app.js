@@ -422,8 +422,8 @@ async function play(word, fromBoard) {
     pending = {move, san}
     thinkingSince = Date.now()
     beep(440)
-    if (!fromBoard) await board.movePiece(move.slice(0, 2), move.slice(2, 4), true)
     await render(false)
+    if (!fromBoard) await board.movePiece(move.slice(0, 2), move.slice(2, 4), true)
 
     const {status, data} = await api("POST", `/api/games/${id}/moves`, {move})
     if (gen !== generation) return

@@ -19,6 +19,7 @@ namespace {
 
 constexpr int MAXLEVEL = 4;  // the easier levels cap the search at 1 to 4 plies
 constexpr const char* PROGRAMNAME = "TEVRA 05/12/2004";
+constexpr std::size_t MAXSTARTMOVES = 1000;
 
 // Today's date as PGN writes it.
 std::string PgnDate() {
@@ -211,6 +212,21 @@ ApiResult GameTable::Create(const std::string& body) {
         level = l->get<int>();
     }
 
+    // A game may start from moves already played (an opening, a game to go on with).
+    std::vector<std::string> moves;
+    if (const auto given = request.find("moves"); given != request.end()) {
+        if (!given->is_array() || given->size() > MAXSTARTMOVES)
+            return Error(400, "\"moves\" must be a list of at most " + std::to_string(MAXSTARTMOVES) + " moves");
+        std::vector<std::string> words;
+        for (const auto& w : *given) {
+            if (!w.is_string()) return Error(400, "\"moves\" must be a list of moves");
+            words.push_back(w.get<std::string>());
+        }
+        std::size_t refused = 0;
+        if (!CanonicalGame(words, moves, &refused))
+            return Error(422, "illegal move " + std::to_string(refused + 1) + ": " + words[refused]);
+    }
+
     auto game = std::make_shared<Game>();
     game->personWhite = *side == "white";
     game->level = level;
@@ -233,22 +249,29 @@ ApiResult GameTable::Create(const std::string& body) {
         }
     } reservation{*this, nullptr};
 
+    PositionInfo position;
+    std::vector<std::string> san;
+    AnalysePosition(moves, position, nullptr, &san);
     try {
-        game->engine = std::make_unique<EngineProcess>(options_.enginePath, options_.replyTimeout, level);
+        if (moves.empty()) {
+            game->engine = std::make_unique<EngineProcess>(options_.enginePath, options_.replyTimeout, level);
+        } else {
+            game->engine = Replayed(options_, level, moves);
+            game->engineForced = true;
+        }
     } catch (const std::exception& e) {
         return Error(500, e.what());
     }
-    std::vector<std::string> moves;
-    if (!game->personWhite) {
+    // The program opens, or moves first after the moves given, unless they ended the game.
+    if (position.status == "playing" && position.whiteToMove != game->personWhite) {
         std::string reply;
         if (!game->engine->Send("go") || game->engine->AwaitMove(&reply) != EngineProcess::Reply::Move)
-            return Error(500, "the engine process did not make its first move");
+            return Error(500, "the engine process did not make its move");
+        game->engineForced = false;
         moves.push_back(reply);
+        if (!AnalysePosition(moves, position, nullptr, &san, moves.size() - 1))
+            return Error(500, "the engine's move is not legal: " + reply);
     }
-    PositionInfo position;
-    std::vector<std::string> san;
-    if (!AnalysePosition(moves, position, nullptr, &san))
-        return Error(500, "the engine's first move is not legal: " + moves.front());
     game->Update(std::move(moves), std::move(position), san);
     game->lastUse = Clock::now();
     reservation.keep = game;

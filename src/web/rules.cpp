@@ -201,4 +201,25 @@ std::string CanonicalMove(const std::string& word, const std::vector<std::string
     return {};
 }
 
+bool CanonicalGame(const std::vector<std::string>& words, std::vector<std::string>& moves,
+                   std::size_t* refused) {
+    std::lock_guard<std::mutex> lock(engineMutex);
+    ReimpostaStatoProcesso();
+    FileUscita = NullStream();
+    InizializzaNuovaPartita();
+    ForceMode = TRUE;
+    moves.clear();
+    for (std::size_t i = 0; i < words.size(); i++) {
+        std::vector<std::string> legal;
+        for (const auto& m : LegalMoves()) legal.emplace_back(DaMossaAStringa(m, MODECOORD));
+        const std::string move = CanonicalMove(words[i], legal);
+        if (move.empty() || SeLegaleEseguiMossaAvversario(move.c_str()) == FALSE) {
+            if (refused) *refused = i;
+            return false;
+        }
+        moves.push_back(move);
+    }
+    return true;
+}
+
 }  // namespace tevraweb

@@ -31,4 +31,10 @@ bool AnalysePosition(const std::vector<std::string>& moves, PositionInfo& info,
 // queen's, as the program reads it. Empty when `word` names no legal move.
 std::string CanonicalMove(const std::string& word, const std::vector<std::string>& legalMoves);
 
+// The game record's form of each word of a game played from the start (see
+// CanonicalMove), into `moves`. False, with *refused, at the first word that
+// names no legal move.
+bool CanonicalGame(const std::vector<std::string>& words, std::vector<std::string>& moves,
+                   std::size_t* refused = nullptr);
+
 }  // namespace tevraweb

@@ -74,6 +74,49 @@ export function legalMoves(chess) {
         .sort()
 }
 
+// How chess.js would end the game here: [status, draw reason].
+export function ending(chess) {
+    if (chess.isCheckmate()) return ["checkmate", undefined]
+    if (chess.isStalemate()) return ["stalemate", undefined]
+    if (chess.isInsufficientMaterial()) return ["draw", "insufficient-material"]
+    if (chess.isThreefoldRepetition()) return ["draw", "threefold"]
+    if (chess.isDrawByFiftyMoves()) return ["draw", "fifty-move"]
+    return ["playing", undefined]
+}
+
+// Moves in coordinate form that open the game and then shuffle pieces
+// without a capture, a pawn move or a position seen before, so that the
+// half-move clock reaches `quiet`. Seeded, so a failure can be replayed.
+export function quietGame(quiet, seed) {
+    for (let attempt = 0; ; attempt++) {
+        const moves = quietTry(quiet, seeded(seed + attempt))
+        if (moves) return moves
+    }
+}
+
+function quietTry(quiet, random) {
+    const chess = new Chess()
+    const opening = ["e2e4", "e7e5", "d2d4", "d7d5", "b2b3", "b7b6", "g2g3", "g7g6"]
+    for (const m of opening) chess.move({from: m.slice(0, 2), to: m.slice(2, 4)})
+    const seen = new Set([chess.fen().split(" ").slice(0, 4).join(" ")])
+    const moves = [...opening]
+    for (let i = 0; i < quiet; i++) {
+        const choices = chess.moves({verbose: true}).filter((m) => {
+            if (m.captured || m.piece === "p") return false
+            chess.move(m)
+            const ok = !seen.has(chess.fen().split(" ").slice(0, 4).join(" ")) && !chess.inCheck() && !chess.isGameOver()
+            chess.undo()
+            return ok
+        })
+        if (!choices.length) return null
+        const m = choices[Math.floor(random() * choices.length)]
+        chess.move(m)
+        seen.add(chess.fen().split(" ").slice(0, 4).join(" "))
+        moves.push(m.from + m.to)
+    }
+    return moves
+}
+
 // A small seeded generator (mulberry32), so a failing game can be replayed.
 export function seeded(seed) {
     let a = seed >>> 0

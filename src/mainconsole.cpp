@@ -2,7 +2,6 @@
 #include "mainconsole.h"
 
 #include <csignal>
-#include <cstdlib>
 #include <string>
 
 #include "filedebug.h"
@@ -185,12 +184,6 @@ void MossaOppureRifiuto(Sessione& s, const std::string& Command) {
 }  // namespace
 
 void (*ControlloDopoPasso)() = nullptr;
-
-void ReimpostaStatoProcesso() {
-    ReimpostaVariabili();
-    ReimpostaGeneraPseudo();
-    std::srand(1);  // the sequence of a generator never seeded
-}
 
 int MainConsole(int argc, std::FILE* in, std::FILE* out, std::FILE* err, const char* nomeFileDebug) {
     FileUscita = out;

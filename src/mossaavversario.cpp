@@ -7,7 +7,6 @@
 #include "filedebug.h"
 #include "interfacciamento.h"
 #include "partita.h"
-#include "ricerca.h"
 #include "varesterne.h"
 
 namespace {
@@ -23,11 +22,9 @@ int SeLegaleEseguiMossaAvversario(const char* Input) {
     // The legality search runs for every word, even one that cannot match: it
     // shifts the ordering squares and may reorder the piece lists, and later
     // choices of the program depend on both.
-    level = 2;
-    Turno = TurnoPartita;
-    RicorsioneManager();
+    ElencaMosseLegali();
 
-    if (NrMosse[1] == 0)
+    if (NrMosse[1] == 0 && FileUscita != nullptr)
         std::fprintf(FileUscita, "nessuna mossa legale per la posizione del giocatore avversario\n");
 
     if (TracciaAttiva()) {

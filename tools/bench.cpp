@@ -18,20 +18,17 @@
 #include <string>
 #include <vector>
 
-#include "filedebug.h"
-#include "mainconsole.h"
-#include "storiaparita.h"
-#include "varesterne.h"
+#include "motore.h"
 
 namespace {
 
-const char* Fase(int f) {
+const char* Fase(tevra::Phase f) {
     switch (f) {
-        case FSAPERTURA: return "open";
-        case FSMEDIOG: return "middle";
-        case FSFINALE: return "end";
-        default: return "?";
+        case tevra::Phase::Opening: return "open";
+        case tevra::Phase::Middlegame: return "middle";
+        case tevra::Phase::Endgame: return "end";
     }
+    return "?";
 }
 
 int Rifiuta(const std::string& motivo) {
@@ -45,15 +42,12 @@ struct Partita {
     std::vector<std::string> mosse;
 };
 
-// Plays the moves from the start through the program's own intake, in force
-// mode so that nothing else moves; the index of the first move refused, or -1.
-int GiocaPartita(const Partita& p, std::FILE* nulla) {
-    ReimpostaStatoProcesso();
-    FileUscita = nulla;
-    InizializzaNuovaPartita();
-    ForceMode = TRUE;
+// Plays the moves from the start of a fresh engine through the program's own
+// intake; the index of the first move refused, or -1.
+int GiocaPartita(const Partita& p) {
+    tevra::StartEngine(nullptr);
     for (std::size_t i = 0; i < p.mosse.size(); i++)
-        if (SeLegaleEseguiMossaAvversario(p.mosse[i].c_str()) == FALSE) return static_cast<int>(i);
+        if (!tevra::PlayMove(p.mosse[i]).played) return static_cast<int>(i);
     return -1;
 }
 
@@ -91,9 +85,8 @@ int main(int argc, char** argv) {
 
     // Every game is checked before any is measured, so that a refusal leaves
     // no partial report behind.
-    std::FILE* nulla = std::fopen("/dev/null", "w");
     for (const Partita& p : partite) {
-        const int rifiutata = GiocaPartita(p, nulla);
+        const int rifiutata = GiocaPartita(p);
         if (rifiutata >= 0)
             return Rifiuta(nomeSuite + " line " + std::to_string(p.riga) + ": illegal move " +
                            p.mosse[static_cast<std::size_t>(rifiutata)]);
@@ -105,29 +98,21 @@ int main(int argc, char** argv) {
     for (const Partita& p : partite) {
         const auto& mosse = p.mosse;
         riga++;
-        GiocaPartita(p, nulla);
+        GiocaPartita(p);
 
-        Turno = TurnoPartita;
-        ImpostaFaseEProfondita();
-        ContaMosseRicerca = 0;
-        const auto t0 = std::chrono::steady_clock::now();
-        RicorsioneManager();
-        const auto t1 = std::chrono::steady_clock::now();
-        const double secondi = std::chrono::duration<double>(t1 - t0).count();
-        totaleMosse += ContaMosseRicerca;
-        totaleSecondi += secondi;
+        const tevra::SearchReport r = tevra::Analyse();
+        totaleMosse += r.movesMade;
+        totaleSecondi += r.seconds;
 
-        std::printf("%3d depth %d %-6s plies %3zu moves %12llu time %9.3f ms", riga, level,
-                    Fase(faseGioco), mosse.size(), ContaMosseRicerca, secondi * 1000);
+        std::printf("%3d depth %d %-6s plies %3zu moves %12llu time %9.3f ms", riga, r.depth, Fase(r.phase),
+                    mosse.size(), r.movesMade, r.seconds * 1000);
         if (!quiet) {
             std::printf("  root");
-            for (int i = 1; i <= NrMosse[1]; i++)
-                std::printf(" %s:%d", DaMossaAStringa(Mosse[1][i], MODECOORD), Mosse[1][i].ValoreNodo);
+            for (const tevra::RootMove& m : r.root) std::printf(" %s:%d", m.move.c_str(), m.value);
         }
         std::printf("\n");
     }
     std::printf("total moves %llu time %.3f s moves/s %.0f signature %llu\n", totaleMosse,
                 totaleSecondi, totaleSecondi > 0 ? totaleMosse / totaleSecondi : 0.0, totaleMosse);
-    std::fclose(nulla);
     return 0;
 }

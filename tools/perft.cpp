@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "strumenti.h"
-#include "varesterne.h"
+#include "motore.h"
 
 namespace {
 
@@ -52,7 +51,7 @@ int main(int argc, char** argv) {
 
     // The usual perft positions by name.
     const std::pair<const char*, const char*> nomi[] = {
-        {"startpos", FENINIZIALE},
+        {"startpos", tevra::START_FEN},
         {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"},
         {"pos3", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"},
         {"pos4", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1"},
@@ -66,26 +65,22 @@ int main(int argc, char** argv) {
     int depth = 0;
     if (!LeggiProfondita(argomenti[1], depth))
         return Rifiuta("depth '" + argomenti[1] + "' is not a non-negative number");
-    if (depth > PERFTMAXPROFONDITA)
+    if (depth > tevra::MAX_PERFT_DEPTH)
         return Rifiuta("depth " + argomenti[1] + " is deeper than the ply stack allows (" +
-                       std::to_string(PERFTMAXPROFONDITA) + ")");
+                       std::to_string(tevra::MAX_PERFT_DEPTH) + ")");
 
-    ReimpostaStatoProcesso();
+    tevra::StartEngine(nullptr);
     std::string errore;
-    if (!CaricaPosizioneFEN(fen, &errore)) return Rifiuta(errore + ": " + fen);
+    if (!tevra::LoadFen(fen, &errore)) return Rifiuta(errore + ": " + fen);
 
     const auto inizio = std::chrono::steady_clock::now();
     unsigned long long nodi = 0;
     if (divide && depth > 0) {
-        std::vector<std::pair<std::string, unsigned long long>> righe;
-        for (const PerftRamo& r : PerftDivisa(depth)) {
-            righe.emplace_back(DaMossaACoordinate(r.Mossa), r.Nodi);
-            nodi += r.Nodi;
-        }
-        std::sort(righe.begin(), righe.end());
+        const auto righe = tevra::PerftDivide(depth);
+        for (const auto& [testo, n] : righe) nodi += n;
         for (const auto& [testo, n] : righe) std::printf("%s %llu\n", testo.c_str(), n);
     } else {
-        nodi = Perft(depth);
+        nodi = tevra::Perft(depth);
     }
     const double secondi =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - inizio).count();

@@ -2,33 +2,12 @@
 #include "uci.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 
-#include "interfacciamento.h"
-#include "mainconsole.h"
-#include "posizionefen.h"
-#include "varesterne.h"
-#include "xxx.h"
+#include "motore.h"
 
 namespace uci {
 
 namespace {
-
-// The one place that names the position loader: it refuses a FEN with a
-// reason and leaves the position as it was.
-bool CaricaFEN(const std::string& fen, std::string& errore) { return CaricaPosizioneFEN(fen, &errore); }
-
-// The intake reports an opponent without a legal move on the dialogue stream;
-// in this protocol that line has no place, so the stream goes nowhere.
-std::FILE* FlussoNullo() {
-    static std::FILE* nullo = [] {
-        std::FILE* f = std::fopen("/dev/null", "w");
-        return f != nullptr ? f : std::tmpfile();
-    }();
-    return nullo != nullptr ? nullo : stderr;
-}
 
 bool Spazio(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
@@ -65,25 +44,6 @@ std::string Unisci(const std::vector<std::string>& parole, std::size_t da, std::
     return s;
 }
 
-// Coordinate form checked before the intake sees the word (the intake itself
-// ignores anything after the fifth character, and a letter on a move that
-// promotes nothing). Empty when well formed, else why not.
-std::string ErroreForma(const std::string& m) {
-    if (m.size() != 4 && m.size() != 5) return "malformed move";
-    const int da = DaCoordinateACasa(m[0], m[1]);
-    const int a = DaCoordinateACasa(m[2], m[3]);
-    if (da < 0 || a < 0) return "malformed move";
-    if (m.size() == 5) {
-        const char p = m[4];
-        if (p != 'q' && p != 'r' && p != 'b' && p != 'n') return "malformed move";
-        const bool pedone = (Sc_P_C_CodP[da] & 7) == PZPEDONE && Sc_P_C_CodP[da] != CASVUOTO;
-        const int riga = a >> 3;
-        if (!pedone || (riga != 0 && riga != 7)) return "malformed move";
-        if (p == 'r' || p == 'b') return "illegal move (the program promotes to a queen or a knight only)";
-    }
-    return {};
-}
-
 // Words of "go" followed by a value; the value is read past and not used:
 // the program's own depth schedule decides every search.
 bool ParolaConValore(const std::string& w) {
@@ -98,34 +58,21 @@ bool ParolaDiGo(const std::string& w) {
 }  // namespace
 
 Punteggio ConvertiPunteggio(int valore) {
-    const long long assoluto = valore < 0 ? -static_cast<long long>(valore) : valore;
-    if (assoluto > VALOREBASEMATTO / 2) {
-        // The ply where the mate falls: the mate table of the search holds it.
-        int ply = 0;
-        for (int i = 1; i <= level && i < MAXLEV; i++)
-            if (ArrValoreMatto[i] == assoluto) {
-                ply = i;
-                break;
-            }
-        // Not there (tables rebuilt since): the nearest ply, a queen apart each.
-        if (ply == 0) ply = 1 + static_cast<int>((VALOREBASEMATTO - assoluto + 4096) / 8192);
-        if (ply < 1) ply = 1;
-        const long long mosse = (ply + 1) / 2;
-        return {true, valore > 0 ? mosse : -mosse};
-    }
-    return {false, static_cast<long long>(valore) * 100 / 1024};
+    const tevra::Score score = tevra::ScoreOf(valore);
+    return {score.mate, score.value};
 }
 
 Sessione::Sessione(Scrittore scrivi) : scrivi_(std::move(scrivi)) {
-    FileUscita = FlussoNullo();
-    fp = nullptr;
+    // The intake's line for an opponent without a legal move has no place in
+    // this protocol: the engine's dialogue goes nowhere.
+    tevra::StartEngine(nullptr);
     NuovaPartita();
 }
 
 void Sessione::Info(const std::string& testo) { scrivi_("info string " + testo); }
 
 void Sessione::NuovaPartita() {
-    InizializzaNuovaPartita();
+    tevra::NewGame();
     inizio_ = "startpos";
     mosse_.clear();
 }
@@ -219,7 +166,7 @@ void Sessione::Posizione(const std::vector<std::string>& parole) {
         NuovaPartita();
     } else {
         std::string errore;
-        if (!CaricaFEN(fen, errore)) {
+        if (!tevra::LoadFen(fen, &errore)) {
             Info("position fen refused: " + Pulito(errore) + ": " + Pulito(fen));
             return;
         }
@@ -231,13 +178,9 @@ void Sessione::Posizione(const std::vector<std::string>& parole) {
 }
 
 bool Sessione::GiocaMossa(const std::string& mossa) {
-    const std::string errore = ErroreForma(mossa);
-    if (!errore.empty()) {
-        Info(errore + ": " + Pulito(mossa) + "; the moves before it stand");
-        return false;
-    }
-    if (SeLegaleEseguiMossaAvversario(mossa.c_str()) == FALSE) {
-        Info("illegal move: " + mossa + "; the moves before it stand");
+    const tevra::PlayResult r = tevra::PlayMove(mossa);
+    if (!r.played) {
+        Info(r.reason + ": " + Pulito(mossa) + "; the moves before it stand");
         return false;
     }
     mosse_.push_back(mossa);
@@ -257,26 +200,20 @@ void Sessione::Vai(const std::vector<std::string>& parole) {
         }
     }
 
-    const unsigned long long mosseIniziali = ContaMosseRicerca;
-    const auto inizio = std::chrono::steady_clock::now();
-    char testo[16] = {};
-    const int trovata = GeneraEdEseguiMossaProgramma(testo);
-    const auto durata = std::chrono::steady_clock::now() - inizio;
+    const tevra::SearchReport r = tevra::PlayProgramMove();
 
     std::string risposta = "bestmove 0000";
-    if (trovata != FALSE) {
-        mosse_.push_back(testo);
-        const long long us =
-            std::max<long long>(0, std::chrono::duration_cast<std::chrono::microseconds>(durata).count());
-        const unsigned long long nodi = ContaMosseRicerca - mosseIniziali;
+    if (r.found) {
+        mosse_.push_back(r.move);
+        const long long us = std::max<long long>(0, static_cast<long long>(r.seconds * 1e6));
         // A clock that did not move (a frozen one) gives no speed: 0.
         const unsigned long long nps =
-            us > 0 ? static_cast<unsigned long long>(nodi * 1000000.0 / static_cast<double>(us)) : 0;
-        const Punteggio p = ConvertiPunteggio(ValoreUltimaMossaTevra);
-        scrivi_("info depth " + std::to_string(level) + (p.matto ? " score mate " : " score cp ") +
-                std::to_string(p.valore) + " nodes " + std::to_string(nodi) + " time " +
-                std::to_string(us / 1000) + " nps " + std::to_string(nps) + " pv " + testo);
-        risposta = std::string("bestmove ") + testo;
+            us > 0 ? static_cast<unsigned long long>(r.movesMade * 1000000.0 / static_cast<double>(us)) : 0;
+        const Punteggio p = ConvertiPunteggio(r.value);
+        scrivi_("info depth " + std::to_string(r.depth) + (p.matto ? " score mate " : " score cp ") +
+                std::to_string(p.valore) + " nodes " + std::to_string(r.movesMade) + " time " +
+                std::to_string(us / 1000) + " nps " + std::to_string(nps) + " pv " + r.move);
+        risposta = "bestmove " + r.move;
     }
     if (attendi)
         inAttesa_ = risposta;

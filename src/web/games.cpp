@@ -223,7 +223,8 @@ ApiResult GameTable::Create(const std::string& body) {
             words.push_back(w.get<std::string>());
         }
         std::size_t refused = 0;
-        if (!CanonicalGame(words, moves, &refused))
+        PositionInfo ignored;
+        if (!AnalysePosition(words, ignored, &refused, nullptr, 0, &moves))
             return Error(422, "illegal move " + std::to_string(refused + 1) + ": " + words[refused]);
     }
 
@@ -317,16 +318,15 @@ ApiResult GameTable::Move(const std::string& id, const std::string& body) {
         game->left.reset();
         if (game->status != "playing") return Error(422, "the game is over");
         if (game->busy || !game->PersonToMove()) return Error(422, "it is not your turn");
-        move = CanonicalMove(word->get<std::string>(), game->position.legalMoves);
-        if (move.empty()) return Error(422, "illegal move: " + word->get<std::string>());
-
         // The person's move is the game's at once: a read while the program
         // thinks shows it, and the program's turn.
-        moves = game->moves;
-        moves.push_back(move);
+        std::vector<std::string> words = game->moves;
+        words.push_back(word->get<std::string>());
         PositionInfo position;
         std::vector<std::string> san;
-        AnalysePosition(moves, position, nullptr, &san, moves.size() - 1);  // legal: one of the legal moves
+        if (!AnalysePosition(words, position, nullptr, &san, game->moves.size(), &moves))
+            return Error(422, "illegal move: " + word->get<std::string>());
+        move = moves.back();
         game->Update(moves, std::move(position), san);
         // Ended by the person's move (mate, stalemate, a draw): the program
         // is not asked to move.

@@ -184,9 +184,11 @@ function describePieces(fen) {
     const sides = {w: [], b: []}
     for (const row of chess.board())
         for (const cell of row)
-            if (cell) sides[cell.color].push(`${PIECE_NAMES[cell.type]} ${cell.square}`)
-    const order = (list) => list.sort((a, b) => "kqrbnp".indexOf(a[0]) - "kqrbnp".indexOf(b[0]) || a.localeCompare(b))
-    return `White: ${order(sides.w).join(", ")}. Black: ${order(sides.b).join(", ")}.`
+            if (cell) sides[cell.color].push(cell)
+    const words = (list) => list
+        .sort((a, b) => "kqrbnp".indexOf(a.type) - "kqrbnp".indexOf(b.type) || a.square.localeCompare(b.square))
+        .map((cell) => `${PIECE_NAMES[cell.type]} ${cell.square}`).join(", ")
+    return `White: ${words(sides.w)}. Black: ${words(sides.b)}.`
 }
 
 function shownPly() { return viewPly ?? line.sans.length }
@@ -224,7 +226,10 @@ const canPlay = () => Boolean(game) && !vanished && game.status === "playing" &&
 
 function setInput() {
     const on = canPlay()
-    ui.moveInput.disabled = !on
+    // Read-only while the program thinks or the person browses, so that the
+    // focus stays where the person put it; disabled once the game is over.
+    ui.moveInput.readOnly = !on
+    ui.moveInput.disabled = !game || vanished || over(game)
     if (!on) picked = null
     if (on === inputEnabled) return
     inputEnabled = on
@@ -278,12 +283,14 @@ function setThinking() {
 // Redraws everything from the state; `animate` slides the pieces that moved.
 async function render(animate) {
     renderMoves()
-    const fen = pending && viewPly === null ? null : shownFen()
-    if (fen) await board.setPosition(fen, animate)
-    ui.boardPieces.textContent = describePieces(board.getPosition() + " w - - 0 1")
-    markPosition()
     setControls()
     setThinking()
+    const fen = pending && viewPly === null ? null : shownFen()
+    if (fen) {
+        await board.setPosition(fen, animate)
+        ui.boardPieces.textContent = describePieces(fen)
+    }
+    markPosition()
     // The status last: once it says "your turn" the board is ready for it.
     if (game) ui.status.textContent = statusText(game)
     setInput()

@@ -100,7 +100,9 @@ async function newGameFrom(page, side, moves) {
         await route.continue({postData: JSON.stringify({...body, moves})})
     })
     await page.check(`input[name=side][value=${side}]`)
+    const created = page.waitForResponse((r) => r.request().method() === "POST" && r.url().endsWith("/api/games"))
     await page.click("[data-testid=new-game]")
+    assert.equal((await created).status(), 201)
     await page.unroute("**/api/games")
 }
 
@@ -164,23 +166,28 @@ test("browse the game with the list, the buttons and the keys; flip", async () =
         const chess = chessOf(san.slice(0, ply))
         return chess.fen().split(" ")[0]
     }
-    const shown = async () => (await text(page, "fen-text")).split(" ")[0]
+    // The placement shown once the page has drawn it.
+    const shown = async (ply) => {
+        await page.waitForFunction((fen) => document.querySelector("[data-testid=fen-text]").textContent.startsWith(fen + " "),
+                                   placement(ply)).catch(() => {})
+        return (await text(page, "fen-text")).split(" ")[0]
+    }
 
     await page.click("[data-testid=nav-back]")
-    assert.equal(await shown(), placement(3))
+    assert.equal(await shown(3), placement(3))
     assert.equal(await page.isVisible("[data-testid=nav-live]"), true)
-    assert.equal(await page.isDisabled("[data-testid=move-input]"), true, "no move while browsing")
+    assert.equal(await page.getAttribute("[data-testid=move-input]", "readonly"), "", "no move while browsing")
     // The keys, once the focus is off the fields.
     await page.locator("h1").click()
     await page.keyboard.press("ArrowLeft")
-    assert.equal(await shown(), placement(2))
+    assert.equal(await shown(2), placement(2))
     await page.keyboard.press("Home")
-    assert.equal(await shown(), placement(0))
+    assert.equal(await shown(0), placement(0))
     await page.keyboard.press("ArrowRight")
-    assert.equal(await shown(), placement(1))
+    assert.equal(await shown(1), placement(1))
     // A move in the list.
     await page.click("[data-testid=moves] button[data-ply='3']")
-    assert.equal(await shown(), placement(3))
+    assert.equal(await shown(3), placement(3))
     assert.equal(await page.locator("[data-testid=board] g[data-piece]").count(), 32)
     await page.screenshot({path: path.join(ARTIFACTS, "web-browsing.png")})
     await page.click("[data-testid=nav-forward]")
@@ -188,8 +195,8 @@ test("browse the game with the list, the buttons and the keys; flip", async () =
     await page.click("[data-testid=nav-back]")
     await page.click("[data-testid=nav-live]")
     assert.equal(await page.isVisible("[data-testid=nav-live]"), false)
-    assert.equal(await page.isDisabled("[data-testid=move-input]"), false)
-    assert.match(await text(page, "status"), /your turn/)
+    await statusIs(page, /your turn/)
+    assert.equal(await page.getAttribute("[data-testid=move-input]", "readonly"), null)
 
     // Flip: black at the bottom, then back.
     assert.ok((await squareCentre(page, "a1")).y > (await squareCentre(page, "a8")).y)
@@ -214,7 +221,8 @@ test("take back, resign, the result banner, PGN copied and FEN shown", async () 
     const four = await waitForTurn(page, 4)
     await page.click("[data-testid=takeback]")
     assert.deepEqual(await waitForTurn(page, 2), four.slice(0, 2))
-    assert.equal((await text(page, "fen-text")).split(" ")[0], chessOf(four.slice(0, 2)).fen().split(" ")[0])
+    await page.waitForFunction((fen) => document.querySelector("[data-testid=fen-text]").textContent.startsWith(fen + " "),
+                               chessOf(four.slice(0, 2)).fen().split(" ")[0])
     await typeMove(page, "Nf3")
     const san = await waitForTurn(page, 4)
     assert.equal(san[2], "Nf3")

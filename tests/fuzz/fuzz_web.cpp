@@ -216,8 +216,8 @@ void CheckGame(const json& g) {
     size_t refused = 0;
     if (!AnalysePosition(moves, info, &refused)) fail("move " + std::to_string(refused) + " is not legal");
     const std::string status = g["status"];
-    const std::string expected = !info.legalMoves.empty() ? "playing" : info.inCheck ? "checkmate" : "stalemate";
-    if (status != expected) fail("status " + status + ", expected " + expected);
+    if (status != info.status) fail("status " + status + ", expected " + info.status);
+    if (status == "draw" && g["reason"] != json(info.drawReason)) fail("draw reason " + info.drawReason + " expected");
     if (g["fen"] != json(info.fen)) fail("FEN " + info.fen + " expected");
     if (g["turn"] != (info.whiteToMove ? "white" : "black")) fail("the wrong turn");
     if (g["check"] != info.inCheck) fail("the wrong check flag");
@@ -231,12 +231,18 @@ void CheckGame(const json& g) {
     if (status == "playing" && !yourTurn) fail("the program's turn, and it has not moved");
 }
 
+// The games under way among those known: only they take a place.
+size_t Live(const Known& known) {
+    return static_cast<size_t>(std::count_if(known.last.begin(), known.last.end(),
+                                             [](const auto& g) { return g.second["status"] == "playing"; }));
+}
+
 // The table holds exactly the games this input knows to be open.
 void CheckTable(Known& known) {
     if (table->Size() != known.ids.size())
         Fault("the table holds " + std::to_string(table->Size()) + " games, " +
               std::to_string(known.ids.size()) + " known");
-    if (known.ids.size() > MAXGAMES) Fault("more games open than allowed");
+    if (Live(known) > MAXGAMES) Fault("more games under way than allowed");
 }
 
 // After a request whose effect we cannot foresee: whatever is gone is
@@ -431,7 +437,7 @@ void OneRequest(Input& in, Known& known) {
     const std::string what = method + " " + path.substr(0, 80);
 
     if (r.status >= 500 && !(r.status == 503 && method == "POST" && form.kind == API_GAMES &&
-                             known.ids.size() == MAXGAMES))
+                             Live(known) == MAXGAMES))
         Fault(what + ": status " + std::to_string(r.status) + " " + r.body.substr(0, 200));
     if (form.raw) {
         // Whatever the bytes made of the path, no reply breaks the rules and
@@ -492,8 +498,10 @@ void OneRequest(Input& in, Known& known) {
         if (form.kind == API_GAMES) {
             if (r.status != 201 || method != "POST") Fault(what + ": status " + std::to_string(r.status));
             if (known.last.count(g["id"])) Fault("a new game with an open game's id");
+            // Moves of its own only when the body gave some.
             const size_t expectedMoves = g["side"] == "white" ? 0 : 1;
-            if (g["moves"].size() != expectedMoves) Fault("a new game with moves: " + g.dump());
+            if (body.text.find("\"moves\"") == std::string::npos && g["moves"].size() != expectedMoves)
+                Fault("a new game with moves: " + g.dump());
         } else {
             if (!open || g["id"] != id) Fault(what + ": a game that is not open answers");
             if (form.kind == API_GAME && g != before) Fault(what + ": GET changed the game: " + g.dump());
@@ -525,7 +533,7 @@ void OneRequest(Input& in, Known& known) {
         if (method == "POST" && form.kind == API_MOVES && open && !body.move.empty() &&
             before["status"] == "playing" && r.status != 413)
             Fault(what + ": a legal move refused with " + std::to_string(r.status) + ": " + r.body);
-        if (method == "POST" && form.kind == API_GAMES && known.ids.size() < MAXGAMES &&
+        if (method == "POST" && form.kind == API_GAMES && Live(known) < MAXGAMES &&
             (body.text == R"({"side":"white"})" || body.text == R"({"side":"black"})"))
             Fault(what + ": a new game refused with " + std::to_string(r.status));
     }

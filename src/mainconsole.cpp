@@ -4,6 +4,7 @@
 #include <csignal>
 #include <string>
 
+#include "consolelines.h"
 #include "filedebug.h"
 #include "generapseudo.h"
 #include "lettoreinput.h"
@@ -124,7 +125,7 @@ void MossaDelProgramma(Sessione& s) {
     char Line[256];
     if (GeneraEdEseguiMossaProgramma(Line) == FALSE) {
         ColoreProgramma = VUOTO;
-        Scrivi(s.out, "TEVRA nessuna mossa legale per la posizione\n");
+        std::fprintf(s.out, "%s\n", tevra::console::NO_LEGAL_MOVE);
         std::fflush(s.out);
         return;
     }

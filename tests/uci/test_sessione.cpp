@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "mainconsole.h"
 #include "storiaparita.h"
 #include "uci/uci.h"
 #include "varesterne.h"

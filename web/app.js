@@ -729,6 +729,10 @@ window.addEventListener("pagehide", () => {
     fetch(`/api/games/${game.id}/leave`, {method: "POST", keepalive: true}).catch(() => {})
 })
 window.addEventListener("pageshow", (e) => { if (e.persisted) resync() })
+// Back to a tab left alone: the server may have ended its game meanwhile.
+document.addEventListener("visibilitychange", () => {
+    if (!document.hidden && game && !vanished && !pending) resync()
+})
 
 // A reload keeps the game this tab was playing, while the server has it.
 async function start() {

@@ -10,7 +10,7 @@ import {tmpdir} from "node:os"
 import path from "node:path"
 import {chromium} from "playwright-core"
 import {Chess} from "chess.js"
-import {startServer, childPids, replay, legalMoves} from "./helpers.mjs"
+import {startServer, childPids, replay, legalMoves, longGame} from "./helpers.mjs"
 
 const ARTIFACTS = process.env.TEVRA_WEB_ARTIFACTS ?? path.join(tmpdir(), "tevra-web-artifacts")
 
@@ -293,6 +293,24 @@ test("promotion offers queen and knight; the knight is played", async () => {
     const san = await waitForTurn(page, 10)
     assert.equal(san[8], "bxa8=N")
     chessOf(san)
+    assert.deepEqual(errors, [])
+    await context.close()
+})
+
+test("a long game: move numbers from 100 on are shown whole", async () => {
+    const {page, context, errors} = await openPage({viewport: {width: 375, height: 740}})
+    await page.goto(server.url + "/")
+    await waitForTurn(page, 0)
+    const moves = longGame(220, 5)
+    await newGameFrom(page, "white", moves)
+    await waitForTurn(page, 220)
+    const numbers = page.locator("[data-testid=moves] .number")
+    assert.equal(await numbers.count(), 110)
+    for (const i of [98, 99, 109]) {
+        const cell = numbers.nth(i)
+        assert.equal(await cell.textContent(), `${i + 1}.`)
+        assert.ok(await cell.evaluate((e) => e.scrollWidth <= e.clientWidth), `number ${i + 1} clipped`)
+    }
     assert.deepEqual(errors, [])
     await context.close()
 })

@@ -117,6 +117,29 @@ function quietTry(quiet, random) {
     return moves
 }
 
+// A seeded random game of `plies` moves that the rules never end on the way.
+export function longGame(plies, seed) {
+    for (let attempt = 0; ; attempt++) {
+        const random = seeded(seed + attempt)
+        const chess = new Chess()
+        const moves = []
+        while (moves.length < plies) {
+            // Tried in a random order until one leaves the game going.
+            const choices = legalMoves(chess)
+            let played = null
+            while (choices.length && !played) {
+                const [m] = choices.splice(Math.floor(random() * choices.length), 1)
+                chess.move({from: m.slice(0, 2), to: m.slice(2, 4), promotion: m[4]})
+                if (ending(chess)[0] === "playing") played = m
+                else chess.undo()
+            }
+            if (!played) break
+            moves.push(played)
+        }
+        if (moves.length === plies) return moves
+    }
+}
+
 // A small seeded generator (mulberry32), so a failing game can be replayed.
 export function seeded(seed) {
     let a = seed >>> 0

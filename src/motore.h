@@ -41,8 +41,10 @@ std::string Fen();
 // Which words name a move. Strictly 4 or 5 characters: two lower-case
 // squares, and a fifth letter only on a pawn's move to the last rank.
 struct MoveWordOptions {
-    // Letters a promotion may carry. The program plays queens and knights only;
-    // a front end widening this also decides what the other letters play.
+    // Letters a promotion may carry. The program plays queens and knights
+    // only: another letter added here passes the shape test and then names
+    // no legal move (Illegal) until the engine plays that piece; left out, it
+    // is refused as UnsupportedPromotion (r, b) or Malformed.
     std::string promotionLetters = "qn";
 };
 
@@ -127,7 +129,8 @@ struct SearchReport {
 // console's dialogue does it.
 SearchReport PlayProgramMove();
 
-// The same search for the side to move, the move not chosen nor played.
+// The same search for the side to move, the move neither chosen nor played.
+// Like the program's own search it moves the ordering squares (see PlayMove).
 SearchReport Analyse();
 
 // A root value as a score: mate in `value` moves (negative: the side that

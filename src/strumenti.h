@@ -1,5 +1,5 @@
-// Support for tests and developer tools (the library tevra_strumenti): the
-// position's invariants and perft. The program links none of this.
+// Support for the tests: the position's invariants and perft (which the tools
+// reach through the engine interface). The program uses none of this.
 #pragma once
 
 #include <string>

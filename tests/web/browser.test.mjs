@@ -410,6 +410,7 @@ test("dark colour scheme", async () => {
     assert.ok(r + g + b < 150, `a dark background, not rgb(${r}, ${g}, ${b})`)
     const ink = (await page.evaluate(() => getComputedStyle(document.body).color)).match(/\d+/g).map(Number)
     assert.ok(ink[0] + ink[1] + ink[2] > 500, "light text")
+    await page.waitForLoadState("networkidle")  // the pieces' sprite
     await page.screenshot({path: path.join(ARTIFACTS, "web-dark.png")})
     assert.deepEqual(errors, [])
     await context.close()

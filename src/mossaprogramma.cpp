@@ -12,6 +12,8 @@
 #include "varesterne.h"
 #include "xxx.h"
 
+int LimiteProfondita = 0;
+
 void ImpostaFaseEProfondita() {
     if (StoriaNrMosse() > 11) faseGioco = FSMEDIOG;
     const int capitale = FncStoriaCapitaleTotale();
@@ -30,6 +32,7 @@ void ImpostaFaseEProfondita() {
     // Fuzz builds only: shallow searches, so that inputs run by the hundred a second.
     if (MaxLevel > TEVRA_FUZZ_PROFONDITA_MAX) MaxLevel = TEVRA_FUZZ_PROFONDITA_MAX;
 #endif
+    if (LimiteProfondita > 0 && MaxLevel > LimiteProfondita) MaxLevel = LimiteProfondita;
     level = MaxLevel;
     InizializzaValorePezzi(level);
 }

@@ -256,6 +256,51 @@ std::vector<std::string> LegalMoves() {
     return words;
 }
 
+std::string San(const std::string& word) {
+    const std::string move = CanonicalMove(word);
+    if (move.empty()) return {};
+    return Preserving([&move] {
+        ElencaMosseLegali();
+        const std::vector<structMossa> legal(&Mosse[1][1], &Mosse[1][1] + NrMosse[1]);
+        int index = 0;
+        while (WordOf(legal[index]) != move) index++;
+        const structMossa& m = legal[index];
+        const auto square = [](int s) { return std::string{static_cast<char>('a' + s % 8), static_cast<char>('8' - s / 8)}; };
+        const auto letter = [](const structMossa& x) { return "QPBRNK"[x.CodPMosso & 7]; };
+        const bool capture = m.CodPCatt != PZVUOTO || m.EstMossa == ESTENPASS;
+
+        std::string san;
+        if (m.EstMossa == ESTARRCORTO) {
+            san = "O-O";
+        } else if (m.EstMossa == ESTARRLUNGO) {
+            san = "O-O-O";
+        } else if ((m.CodPMosso & 7) == PZPEDONE) {
+            if (capture) san = std::string{square(m.CasPart)[0], 'x'};
+            san += square(m.CasDest);
+            if (m.EstMossa == ESTPROMDONNA) san += "=Q";
+            if (m.EstMossa == ESTPROMCAV) san += "=N";
+        } else {
+            san = letter(m);
+            // The origin's file, else its rank, else both, when another piece
+            // of the same kind can go there too.
+            bool clash = false, sameFile = false, sameRank = false;
+            for (const structMossa& o : legal) {
+                if (letter(o) != letter(m) || o.CasDest != m.CasDest || o.CasPart == m.CasPart) continue;
+                clash = true;
+                sameFile |= o.CasPart % 8 == m.CasPart % 8;
+                sameRank |= o.CasPart / 8 == m.CasPart / 8;
+            }
+            const std::string from = square(m.CasPart);
+            if (clash) san += !sameFile ? from.substr(0, 1) : !sameRank ? from.substr(1) : from;
+            if (capture) san += 'x';
+            san += square(m.CasDest);
+        }
+        GiocaMossaRadice(index + 1);
+        if (InCheck()) san += LegalRecords().empty() ? '#' : '+';
+        return san;
+    });
+}
+
 bool WhiteToMove() { return TurnoPartita == BIANCO; }
 
 // ScaccoNeri: a black piece attacks the white king; ScaccoBianchi the other way round.

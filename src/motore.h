@@ -75,6 +75,11 @@ PlayResult PlayMove(const std::string& word, const MoveWordOptions& options = {}
 // The legal moves of the side to move, canonical words, sorted.
 std::vector<std::string> LegalMoves();
 
+// The legal move `word` names (as CanonicalMove reads it) in Standard
+// Algebraic Notation, with + or # for what it does to the other side: Nf3,
+// Nbd7, exd6, O-O-O, e8=Q+. "" when it names none. A query: nothing changes.
+std::string San(const std::string& word);
+
 bool WhiteToMove();
 // The side to move is in check.
 bool InCheck();

@@ -92,7 +92,7 @@ std::size_t RemoveStaleGameFolders() {
     return removed;
 }
 
-EngineProcess::EngineProcess(const std::string& program, std::chrono::milliseconds replyTimeout)
+EngineProcess::EngineProcess(const std::string& program, std::chrono::milliseconds replyTimeout, int maxDepth)
     : timeout_(replyTimeout) {
     folder_ = TempFolder();
     // Close-on-exec everywhere: a game's pipes must not leak into the other
@@ -129,8 +129,10 @@ EngineProcess::EngineProcess(const std::string& program, std::chrono::millisecon
     posix_spawnattr_setpgroup(&attr, 0);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
-    char name[] = "tevra";
-    char* argv[] = {name, nullptr};
+    std::string name = "tevra", option = "--max-depth", depth = std::to_string(maxDepth);
+    char* plain[] = {name.data(), nullptr};
+    char* capped[] = {name.data(), option.data(), depth.data(), nullptr};
+    char** argv = maxDepth > 0 ? capped : plain;
     const int rc = posix_spawn(&pid_, program.c_str(), &actions, &attr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);

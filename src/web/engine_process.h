@@ -18,8 +18,9 @@ class EngineProcess {
 public:
     // Starts `program` (no shell) in a fresh private folder, since every
     // instance writes its trace file into its working folder, and puts it in
-    // xboard mode with a new game. Throws std::runtime_error when it cannot.
-    EngineProcess(const std::string& program, std::chrono::milliseconds replyTimeout);
+    // xboard mode with a new game; `maxDepth` (0: none) caps its search
+    // through its command line. Throws std::runtime_error when it cannot.
+    EngineProcess(const std::string& program, std::chrono::milliseconds replyTimeout, int maxDepth = 0);
     // Kills and reaps the process, closes the pipes and removes the folder.
     ~EngineProcess();
     EngineProcess(const EngineProcess&) = delete;

@@ -45,6 +45,9 @@ int main(int argc, char** argv) {
     gameOptions.maxGames = options.maxGames;
     gameOptions.maxGamesPerClient = options.gamesPerClient;
     gameOptions.idleTimeout = options.idleTimeout;
+    // A short idle time (tests) shortens the other waits with it.
+    gameOptions.leaveGrace = std::min(gameOptions.leaveGrace, options.idleTimeout);
+    gameOptions.endedKeep = std::min(gameOptions.endedKeep, options.idleTimeout);
     if (access(gameOptions.enginePath.c_str(), X_OK) != 0) {
         std::fprintf(stderr, "tevra-web: cannot run %s\n", gameOptions.enginePath.c_str());
         return 1;
@@ -92,8 +95,8 @@ int main(int argc, char** argv) {
 
     // Idle games end; dead engines are reaped even if nobody asks.
     std::thread sweeper([&] {
-        const auto period = std::clamp(std::chrono::seconds(options.idleTimeout.count() / 4),
-                                       std::chrono::seconds(1), std::chrono::seconds(30));
+        const auto period = std::max(std::chrono::seconds(1),
+                                     std::min(options.idleTimeout / 4, gameOptions.leaveGrace / 2));
         std::unique_lock<std::mutex> lock(stopMutex);
         while (!stopping) {
             stopWake.wait_for(lock, period);

@@ -191,6 +191,11 @@ const Route ROUTES[] = {
     {http::verb::delete_, "/api/games/{id}", [](GameTable& g, const ApiRequest& r) { return g.Delete(r.params[0]); }},
     {http::verb::post, "/api/games/{id}/moves",
      [](GameTable& g, const ApiRequest& r) { return g.Move(r.params[0], r.body); }},
+    {http::verb::post, "/api/games/{id}/takeback",
+     [](GameTable& g, const ApiRequest& r) { return g.TakeBack(r.params[0]); }},
+    {http::verb::post, "/api/games/{id}/resign", [](GameTable& g, const ApiRequest& r) { return g.Resign(r.params[0]); }},
+    {http::verb::post, "/api/games/{id}/leave", [](GameTable& g, const ApiRequest& r) { return g.Leave(r.params[0]); }},
+    {http::verb::get, "/api/games/{id}/pgn", [](GameTable& g, const ApiRequest& r) { return g.Pgn(r.params[0]); }},
 };
 
 bool IsGameId(std::string_view s) {
@@ -683,6 +688,12 @@ Response WebServer::Impl::Handle(const Request& req, const std::string& client) 
         }
         const ApiResult result = route.handle(games, {params, req.body(), client});
         Response res = JsonReply(result.status, result.body, v);
+        if (!result.contentType.empty()) {
+            // A text answer (the PGN) in its own type; it changes with the game.
+            res.set(http::field::content_type, result.contentType);
+            res.set(http::field::cache_control, "no-store");
+            res.body() = result.body.get<std::string>();
+        }
         if (req.method() == http::verb::head) {
             res.content_length(res.body().size());
             res.body().clear();

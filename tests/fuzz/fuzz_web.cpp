@@ -14,8 +14,12 @@
 //   - every game in a reply agrees with its moves replayed through the engine
 //     library (legal, FEN, check, turn, status, the legal moves offered);
 //   - an accepted move adds the person's move in its canonical form and the
-//     program's reply; a refused request leaves the game as it was; an
-//     ended game is gone; the table holds exactly the games known to be open;
+//     program's reply; a take-back drops the person's last move and the
+//     reply to it, and is refused only with nothing to take back or, for an
+//     ended game, no place for it (503, 429); a resignation ends a game going
+//     on; a leaving page's game stays until the sweep; the PGN is the game's;
+//     a refused request leaves the game as it was; an ended game is gone;
+//     the table holds exactly the games known to be open;
 //   - no file outside the page's folder is served.
 //
 // Each request is a few bytes, in this order:
@@ -186,8 +190,12 @@ struct Known {
     std::map<std::string, json> last;  // each one's last reply
     std::map<std::string, unsigned> owner;  // the client that opened each
 
-    size_t OwnedBy(unsigned client) const {
-        return static_cast<size_t>(std::count_if(owner.begin(), owner.end(), [&](const auto& o) { return o.second == client; }));
+    // The games under way the client opened: only they count against its quota.
+    size_t LiveOwnedBy(unsigned client) const {
+        return static_cast<size_t>(std::count_if(owner.begin(), owner.end(), [&](const auto& o) {
+            const auto g = last.find(o.first);
+            return o.second == client && g != last.end() && g->second["status"] == "playing";
+        }));
     }
     std::string Pick(unsigned which) const {
         return ids.empty() ? "0123456789abcdef0123456789abcdef" : ids[which % ids.size()];
@@ -233,8 +241,9 @@ void CheckGame(const json& g) {
     size_t refused = 0;
     if (!AnalysePosition(moves, info, &refused)) fail("move " + std::to_string(refused) + " is not legal");
     const std::string status = g["status"];
-    const std::string expected = !info.legalMoves.empty() ? "playing" : info.inCheck ? "checkmate" : "stalemate";
-    if (status != expected) fail("status " + status + ", expected " + expected);
+    const bool resigned = status == "resigned" && info.status == "playing";
+    if (status != info.status && !resigned) fail("status " + status + ", expected " + info.status);
+    if (status == "draw" && g["reason"] != json(info.drawReason)) fail("draw reason " + info.drawReason + " expected");
     if (g["fen"] != json(info.fen)) fail("FEN " + info.fen + " expected");
     if (g["turn"] != (info.whiteToMove ? "white" : "black")) fail("the wrong turn");
     if (g["check"] != info.inCheck) fail("the wrong check flag");
@@ -242,10 +251,18 @@ void CheckGame(const json& g) {
     if (g["yourTurn"] != yourTurn) fail("the wrong yourTurn");
     if (g["legalMoves"] != json(yourTurn ? info.legalMoves : std::vector<std::string>{}))
         fail("the wrong legal moves");
-    if ((status == "checkmate") != g.contains("winner")) fail("a winner without a mate, or none with one");
+    if ((status == "checkmate" || resigned) != g.contains("winner"))
+        fail("a winner without a mate or a resignation, or none with one");
     if (status == "checkmate" && g["winner"] == g["turn"]) fail("the mated side wins");
+    if (resigned && g["winner"] == g["side"]) fail("the side that resigned wins");
     // The program moves whenever it is its turn in a game going on.
     if (status == "playing" && !yourTurn) fail("the program's turn, and it has not moved");
+}
+
+// The games under way among those known: only they take a place.
+size_t Live(const Known& known) {
+    return static_cast<size_t>(std::count_if(known.last.begin(), known.last.end(),
+                                             [](const auto& g) { return g.second["status"] == "playing"; }));
 }
 
 // The table holds exactly the games this input knows to be open.
@@ -253,7 +270,7 @@ void CheckTable(Known& known) {
     if (table->Size() != known.ids.size())
         Fault("the table holds " + std::to_string(table->Size()) + " games, " +
               std::to_string(known.ids.size()) + " known");
-    if (known.ids.size() > MAXGAMES) Fault("more games open than allowed");
+    if (Live(known) > MAXGAMES) Fault("more games under way than allowed");
 }
 
 // After a request whose effect we cannot foresee: whatever is gone is
@@ -277,7 +294,7 @@ void Resync(Known& known) {
 
 const char* const METHODS[] = {"GET", "POST", "DELETE", "HEAD", "PUT", "OPTIONS", "BREW"};
 
-enum PathKind { API_GAMES, API_GAME, API_MOVES, OTHER_API, STATIC, RAW };
+enum PathKind { API_GAMES, API_GAME, API_MOVES, API_TAKEBACK, API_RESIGN, API_LEAVE, API_PGN, OTHER_API, STATIC, RAW };
 
 struct PathForm {
     const char* text;  // {id}: the chosen game's id; {ID}: the same in capitals
@@ -289,6 +306,11 @@ const PathForm PATHS[] = {
     {"/api/games", API_GAMES, false},
     {"/api/games/{id}", API_GAME, false},
     {"/api/games/{id}/moves", API_MOVES, false},
+    {"/api/games/{id}/takeback", API_TAKEBACK, false},
+    {"/api/games/{id}/resign", API_RESIGN, false},
+    {"/api/games/{id}/leave", API_LEAVE, false},
+    {"/api/games/{id}/pgn", API_PGN, false},
+    {"/api/games/{id}/pgn/", OTHER_API, false},
     {"/api/games/{ID}", OTHER_API, false},
     {"/api/games/{id}0", OTHER_API, false},
     {"/api/games/{id}/moves/", OTHER_API, false},
@@ -451,7 +473,8 @@ void OneRequest(Input& in, Known& known) {
     const std::string what = method + " " + path.substr(0, 80);
 
     if (r.status >= 500 && !(r.status == 503 && method == "POST" && form.kind == API_GAMES &&
-                             known.ids.size() == MAXGAMES) &&
+                             Live(known) == MAXGAMES) &&
+        !(r.status == 503 && method == "POST" && form.kind == API_TAKEBACK && Live(known) == MAXGAMES) &&
         !(r.status == 501 && method == "BREW"))
         Fault(what + ": status " + std::to_string(r.status) + " " + r.body.substr(0, 200));
     // Another name for this machine is refused whatever it asks, unless the
@@ -507,6 +530,19 @@ void OneRequest(Input& in, Known& known) {
         CheckTable(known);
         return;
     }
+    // The PGN is text: its tags, then the moves ending in the result.
+    if (form.kind == API_PGN && r.status == 200 && (method == "GET" || method == "HEAD")) {
+        if (!open) Fault(what + ": the PGN of a game that is not open");
+        const std::string result = before["result"];
+        const std::string ending = result + "\n";
+        if (method == "GET" && (r.body.rfind("[Event \"", 0) != 0 ||
+                                r.body.find("\n[Result \"" + result + "\"]\n") == std::string::npos ||
+                                r.body.size() < ending.size() ||
+                                r.body.compare(r.body.size() - ending.size(), ending.size(), ending) != 0))
+            Fault(what + ": a PGN that is not the game's: " + r.body.substr(0, 300));
+        CheckTable(known);
+        return;
+    }
     if (method != "HEAD") CheckApiReply(r, what);
     if (form.kind == OTHER_API) {
         if (r.status != 404 && r.status != 400 && r.status != 405 && r.status != 413)
@@ -518,8 +554,12 @@ void OneRequest(Input& in, Known& known) {
     if (r.status == 413 && body.text.size() <= MAXBODYBYTES) Fault(what + ": 413 for a body within the limit");
     const bool newGameAsked = method == "POST" && form.kind == API_GAMES &&
                               (body.text == R"({"side":"white"})" || body.text == R"({"side":"black"})");
-    if (r.status == 429 && !(form.kind == API_GAMES && known.OwnedBy(client) >= PERCLIENT))
-        Fault(what + ": 429 with " + std::to_string(known.OwnedBy(client)) + " games of this client open");
+    // A take-back's place is counted against the game's owner.
+    const auto owned = known.owner.find(id);
+    const unsigned owner = owned == known.owner.end() ? client : owned->second;
+    if (r.status == 429 && !(form.kind == API_GAMES && known.LiveOwnedBy(client) >= PERCLIENT) &&
+        !(form.kind == API_TAKEBACK && open && known.LiveOwnedBy(owner) >= PERCLIENT))
+        Fault(what + ": 429 with " + std::to_string(known.LiveOwnedBy(client)) + " games of this client under way");
     if (r.status == 201 || r.status == 200) {
         if (method == "HEAD") return Resync(known);
         const json g = ParseJson(r, what);
@@ -527,9 +567,11 @@ void OneRequest(Input& in, Known& known) {
         if (form.kind == API_GAMES) {
             if (r.status != 201 || method != "POST") Fault(what + ": status " + std::to_string(r.status));
             if (known.last.count(g["id"])) Fault("a new game with an open game's id");
+            // Moves of its own only when the body gave some.
             const size_t expectedMoves = g["side"] == "white" ? 0 : 1;
-            if (g["moves"].size() != expectedMoves) Fault("a new game with moves: " + g.dump());
-            if (known.OwnedBy(client) >= PERCLIENT) Fault(what + ": a game beyond the client's quota");
+            if (body.text.find("\"moves\"") == std::string::npos && g["moves"].size() != expectedMoves)
+                Fault("a new game with moves: " + g.dump());
+            if (known.LiveOwnedBy(client) >= PERCLIENT) Fault(what + ": a game beyond the client's quota");
             known.owner[g["id"]] = client;
         } else {
             if (!open || g["id"] != id) Fault(what + ": a game that is not open answers");
@@ -545,9 +587,26 @@ void OneRequest(Input& in, Known& known) {
                     Fault(what + ": the record changed behind the last move");
                 if (!body.move.empty() && now[old.size()] != body.move)
                     Fault(what + ": played " + now[old.size()] + " for " + body.move);
+            } else if (form.kind == API_TAKEBACK) {
+                // One move or two fewer, and the person to move.
+                const std::vector<std::string> old = before["moves"], now = g["moves"];
+                if (method != "POST" || now.size() + 2 < old.size() || now.size() >= old.size() ||
+                    !std::equal(now.begin(), now.end(), old.begin()) || g["status"] != "playing")
+                    Fault(what + ": from " + before.dump() + " to " + g.dump());
+            } else if (form.kind == API_RESIGN) {
+                if (method != "POST" || before["status"] != "playing" || g["status"] != "resigned" ||
+                    g["moves"] != before["moves"])
+                    Fault(what + ": from " + before.dump() + " to " + g.dump());
+            } else if (form.kind != API_GAME) {
+                Fault(what + ": status " + std::to_string(r.status));
             }
         }
         known.Remember(g);
+    } else if (r.status == 204 && method == "POST" && form.kind == API_LEAVE) {
+        // The game stays until the sweep, as it was.
+        if (!open) Fault(what + ": status 204 for a game that is not open");
+        const Reply again = Plain("GET", "/api/games/" + id);
+        if (again.status != 200 || ParseJson(again, "GET") != before) Fault(what + ": leaving changed the game");
     } else if (r.status == 204) {
         if (method != "DELETE" || form.kind != API_GAME || !open) Fault(what + ": status 204");
         known.Forget(id);
@@ -562,11 +621,25 @@ void OneRequest(Input& in, Known& known) {
         if (method == "POST" && form.kind == API_MOVES && open && !body.move.empty() &&
             before["status"] == "playing" && r.status != 413)
             Fault(what + ": a legal move refused with " + std::to_string(r.status) + ": " + r.body);
-        if (newGameAsked && known.ids.size() < MAXGAMES && known.OwnedBy(client) < PERCLIENT)
+        if (method == "POST" && form.kind == API_TAKEBACK && open && r.status != 413) {
+            const std::string was = before["status"];
+            const size_t n = before["moves"].size();
+            const size_t personMoves = before["side"] == "white" ? (n + 1) / 2 : n / 2;
+            // An ended game needs a place again: the table's first, then its owner's.
+            const bool ended = was != "playing";
+            const bool tableFull = ended && Live(known) >= MAXGAMES;
+            const bool quotaFull = ended && known.LiveOwnedBy(owner) >= PERCLIENT;
+            if (was != "resigned" && was != "error" && personMoves > 0 && !(r.status == 503 && tableFull) &&
+                !(r.status == 429 && !tableFull && quotaFull))
+                Fault(what + ": a take-back refused with " + std::to_string(r.status) + ": " + r.body);
+        }
+        if (method == "POST" && form.kind == API_RESIGN && open && before["status"] == "playing" && r.status != 413)
+            Fault(what + ": a resignation refused with " + std::to_string(r.status) + ": " + r.body);
+        if (newGameAsked && Live(known) < MAXGAMES && known.LiveOwnedBy(client) < PERCLIENT)
             Fault(what + ": a new game refused with " + std::to_string(r.status));
-        if (newGameAsked && known.ids.size() < MAXGAMES && known.OwnedBy(client) >= PERCLIENT && r.status != 429)
+        if (newGameAsked && Live(known) < MAXGAMES && known.LiveOwnedBy(client) >= PERCLIENT && r.status != 429)
             Fault(what + ": a new game beyond the client's quota refused with " + std::to_string(r.status));
-        if (newGameAsked && known.ids.size() == MAXGAMES && r.status != 503)
+        if (newGameAsked && Live(known) == MAXGAMES && r.status != 503)
             Fault(what + ": a new game with the table full refused with " + std::to_string(r.status));
     }
     CheckTable(known);

@@ -178,6 +178,7 @@ TEST_F(Interface, QueriesLeaveTheEngineAsItWas) {
         tevra::Status();
         tevra::InCheck();
         tevra::CanonicalMove(move);
+        tevra::San(move);
         tevra::Perft(2);
         tevra::PerftDivide(1);
         ASSERT_TRUE(Motore == before) << move;

@@ -48,10 +48,9 @@ export function childPids(pid) {
 
 export async function request(base, method, path, body, headers = {}) {
     const options = {method, headers: {...headers}}
-    if (body !== undefined) {
-        options.body = typeof body === "string" ? body : JSON.stringify(body)
-        options.headers["Content-Type"] ??= "application/json"
-    }
+    if (body !== undefined) options.body = typeof body === "string" ? body : JSON.stringify(body)
+    // A change goes as JSON, with a body or not, as the page sends it.
+    if (body !== undefined || method === "POST") options.headers["Content-Type"] ??= "application/json"
     const res = await fetch(base + path, options)
     const text = await res.text()
     let json = null
@@ -76,6 +75,72 @@ export function legalMoves(chess) {
         .filter((m) => !m.promotion || m.promotion === "q" || m.promotion === "n")
         .map((m) => m.from + m.to + (m.promotion ?? ""))
         .sort()
+}
+
+// How chess.js would end the game here: [status, draw reason].
+export function ending(chess) {
+    if (chess.isCheckmate()) return ["checkmate", undefined]
+    if (chess.isStalemate()) return ["stalemate", undefined]
+    if (chess.isInsufficientMaterial()) return ["draw", "insufficient-material"]
+    if (chess.isThreefoldRepetition()) return ["draw", "threefold"]
+    if (chess.isDrawByFiftyMoves()) return ["draw", "fifty-move"]
+    return ["playing", undefined]
+}
+
+// Moves in coordinate form that open the game and then shuffle pieces
+// without a capture, a pawn move or a position seen before, so that the
+// half-move clock reaches `quiet`. Seeded, so a failure can be replayed.
+export function quietGame(quiet, seed) {
+    for (let attempt = 0; ; attempt++) {
+        const moves = quietTry(quiet, seeded(seed + attempt))
+        if (moves) return moves
+    }
+}
+
+function quietTry(quiet, random) {
+    const chess = new Chess()
+    const opening = ["e2e4", "e7e5", "d2d4", "d7d5", "b2b3", "b7b6", "g2g3", "g7g6"]
+    for (const m of opening) chess.move({from: m.slice(0, 2), to: m.slice(2, 4)})
+    const seen = new Set([chess.fen().split(" ").slice(0, 4).join(" ")])
+    const moves = [...opening]
+    for (let i = 0; i < quiet; i++) {
+        const choices = chess.moves({verbose: true}).filter((m) => {
+            if (m.captured || m.piece === "p") return false
+            chess.move(m)
+            const ok = !seen.has(chess.fen().split(" ").slice(0, 4).join(" ")) && !chess.inCheck() && !chess.isGameOver()
+            chess.undo()
+            return ok
+        })
+        if (!choices.length) return null
+        const m = choices[Math.floor(random() * choices.length)]
+        chess.move(m)
+        seen.add(chess.fen().split(" ").slice(0, 4).join(" "))
+        moves.push(m.from + m.to)
+    }
+    return moves
+}
+
+// A seeded random game of `plies` moves that the rules never end on the way.
+export function longGame(plies, seed) {
+    for (let attempt = 0; ; attempt++) {
+        const random = seeded(seed + attempt)
+        const chess = new Chess()
+        const moves = []
+        while (moves.length < plies) {
+            // Tried in a random order until one leaves the game going.
+            const choices = legalMoves(chess)
+            let played = null
+            while (choices.length && !played) {
+                const [m] = choices.splice(Math.floor(random() * choices.length), 1)
+                chess.move({from: m.slice(0, 2), to: m.slice(2, 4), promotion: m[4]})
+                if (ending(chess)[0] === "playing") played = m
+                else chess.undo()
+            }
+            if (!played) break
+            moves.push(played)
+        }
+        if (moves.length === plies) return moves
+    }
 }
 
 // A small seeded generator (mulberry32), so a failing game can be replayed.

@@ -71,14 +71,61 @@ TEST(WebRules, PromotionsQueenAndKnightOnly) {
     for (const char* m : {"b7a8q", "b7a8n", "b7b8q", "b7b8n"})
         EXPECT_NE(std::find(p.legalMoves.begin(), p.legalMoves.end(), m), p.legalMoves.end()) << m;
     for (const auto& m : p.legalMoves) EXPECT_TRUE(m.size() == 4 || m[4] == 'q' || m[4] == 'n') << m;
-    EXPECT_EQ(CanonicalMove("b7a8", p.legalMoves), "b7a8q");
-    EXPECT_EQ(CanonicalMove("b7a8n", p.legalMoves), "b7a8n");
-    EXPECT_EQ(CanonicalMove("b7a8r", p.legalMoves), "");
-    EXPECT_EQ(CanonicalMove("b7a8Q", p.legalMoves), "");
-    EXPECT_EQ(CanonicalMove("e2e4x", p.legalMoves), "");
+    // The game record's form of a word, or its refusal.
+    for (const auto& [word, canonical] : std::vector<std::pair<std::string, std::string>>{
+             {"b7a8", "b7a8q"}, {"b7a8n", "b7a8n"}, {"b7a8r", ""}, {"b7a8Q", ""}, {"e2e4x", ""}}) {
+        auto words = game;
+        words.push_back(word);
+        PositionInfo info;
+        std::vector<std::string> moves;
+        EXPECT_EQ(AnalysePosition(words, info, nullptr, nullptr, 0, &moves), !canonical.empty()) << word;
+        if (!canonical.empty()) {
+            EXPECT_EQ(moves.back(), canonical);
+        }
+    }
     auto knight = game;
     knight.push_back("b7a8n");
     EXPECT_EQ(After(knight).fen.substr(0, 8), "N2qkbnr/");
+}
+
+// SAN as chess.js writes it: captures, en passant, promotions, castling,
+// pieces named by file and by rank, check and mate.
+TEST(WebRules, San) {
+    struct Case {
+        std::vector<std::string> moves;
+        std::vector<std::string> san;
+    };
+    const Case cases[] = {
+        {{"e2e4", "d7d5", "e4e5", "f7f5", "e5f6"}, {"e4", "d5", "e5", "f5", "exf6"}},
+        {{"g1f3", "g8f6", "b1c3", "b8c6", "c3e4", "c6e5", "f3g5", "e5g4", "g5h3", "g4h6", "e4g5", "h6g4"},
+         {"Nf3", "Nf6", "Nc3", "Nc6", "Ne4", "Ne5", "Nfg5", "Neg4", "Nh3", "Nh6", "Neg5", "Nhg4"}},
+        {{"a2a4", "b7b5", "a4b5", "a7a6", "b5a6", "c8b7", "a6b7", "b8c6", "b7a8q"},
+         {"a4", "b5", "axb5", "a6", "bxa6", "Bb7", "axb7", "Nc6", "bxa8=Q"}},
+        {{"a2a4", "b7b5", "a4b5", "a7a6", "b5a6", "c8b7", "a6b7", "b8c6", "b7a8n"},
+         {"a4", "b5", "axb5", "a6", "bxa6", "Bb7", "axb7", "Nc6", "bxa8=N"}},
+        {{"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6", "e1g1", "d7d6", "d2d3", "c8g4", "b1c3", "d8d7", "c1e3", "e8c8"},
+         {"e4", "e5", "Nf3", "Nc6", "Bc4", "Nf6", "O-O", "d6", "d3", "Bg4", "Nc3", "Qd7", "Be3", "O-O-O"}},
+        {{"f2f3", "e7e5", "g2g4", "d8h4"}, {"f3", "e5", "g4", "Qh4#"}},
+        {{"e2e4", "f7f6", "d1h5"}, {"e4", "f6", "Qh5+"}},
+        {{"h2h3", "b7b6", "c2c3", "d7d5", "d1a4", "d8d7", "a4a3", "c7c5", "g2g3", "c8a6", "f2f4", "d7e6",
+          "g3g4", "e6e3", "b2b4", "g8f6", "d2d4", "a6d3", "h1h2", "b8c6", "f1g2", "e8d7", "f4f5", "d7d6",
+          "b4b5", "e3e2", "g1e2", "f6d7", "e1d1", "d7b8", "e2f4", "g7g5", "f5f6", "c6b4", "f4d5", "b8c6"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        PositionInfo info;
+        std::vector<std::string> san;
+        ASSERT_TRUE(AnalysePosition(c.moves, info, nullptr, &san));
+        if (c.san.empty()) {
+            EXPECT_EQ(san.back(), "N8c6");  // the knight from b8, beside the one from b4
+        } else {
+            EXPECT_EQ(san, c.san);
+        }
+        // From the middle on only: the same names.
+        std::vector<std::string> tail;
+        ASSERT_TRUE(AnalysePosition(c.moves, info, nullptr, &tail, c.moves.size() / 2));
+        EXPECT_EQ(tail, std::vector<std::string>(san.begin() + static_cast<long>(c.moves.size() / 2), san.end()));
+    }
 }
 
 TEST(WebRules, RefusedMoveIsNamed) {

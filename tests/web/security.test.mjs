@@ -289,6 +289,56 @@ test("each client address holds at most its quota of games", async () => {
     }
 })
 
+test("the game room's requests pass the same checks; a take-back of an ended game needs a place", async () => {
+    const server = await startServer(["--max-games", "2", "--games-per-client", "1"])
+    const host = new URL(server.url).host
+    const call = (method, path, body, localAddress = "127.0.0.1", headers = {}) =>
+        raw(server.url, {method, path, localAddress, headers: {Host: host, ...json, ...headers}, body})
+    try {
+        // Mate by the person's last move: the game ends and holds no place.
+        const mated = await call("POST", "/api/games", '{"side":"black","moves":["f2f3","e7e5","g2g4","d8h4"]}')
+        assert.equal(mated.status, 201)
+        assert.equal(mated.json.status, "checkmate")
+        const id = mated.json.id
+        for (const route of ["takeback", "resign", "leave"]) {
+            const path = `/api/games/${id}/${route}`
+            for (const [status, headers] of [
+                [403, {Host: "attacker.example"}],
+                [403, {Origin: "http://attacker.example"}],
+                [415, {"Content-Type": "text/plain"}],
+                [415, {"Content-Type": ""}],
+            ]) {
+                const res = await call("POST", path, "", "127.0.0.1", headers)
+                assert.equal(res.status, status, `${route} ${JSON.stringify(headers)}`)
+                assert.equal(typeof res.json?.error, "string")
+            }
+            assert.equal((await call("GET", path)).status, 405, route)
+        }
+        assert.equal((await call("GET", `/api/games/${id}/pgn`, undefined, "127.0.0.1", {Host: "attacker.example"})).status, 403)
+        // The person's game under way fills the quota: the ended one cannot come back...
+        const playing = await call("POST", "/api/games", '{"side":"white"}')
+        assert.equal(playing.status, 201)
+        assert.equal((await call("POST", `/api/games/${id}/takeback`, "")).status, 429)
+        // ...nor with the table full...
+        assert.equal((await call("DELETE", `/api/games/${playing.json.id}`)).status, 204)
+        const others = [await call("POST", "/api/games", '{"side":"white"}', "127.0.0.2"),
+            await call("POST", "/api/games", '{"side":"white"}', "127.0.0.3")]
+        for (const res of others) assert.equal(res.status, 201)
+        assert.equal((await call("POST", `/api/games/${id}/takeback`, "")).status, 503)
+        assert.equal((await call("GET", `/api/games/${id}`)).json.status, "checkmate")
+        // ...but with a place it is under way again, the person to move, and holds it.
+        assert.equal((await call("DELETE", `/api/games/${others[0].json.id}`)).status, 204)
+        const back = await call("POST", `/api/games/${id}/takeback`, "")
+        assert.equal(back.status, 200)
+        assert.equal(back.json.status, "playing")
+        assert.deepEqual(back.json.moves, ["f2f3", "e7e5", "g2g4"])
+        assert.equal(back.json.yourTurn, true)
+        assert.equal((await call("POST", "/api/games", '{"side":"white"}', "127.0.0.4")).status, 503)
+    } finally {
+        await server.stop()
+    }
+})
+
 test("security headers on every reply", async () => {
     const server = await startServer()
     try {

@@ -198,13 +198,20 @@ test("browse the game with the list, the buttons and the keys; flip", async () =
     await statusIs(page, /your turn/)
     assert.equal(await page.getAttribute("[data-testid=move-input]", "readonly"), null)
 
-    // Flip: black at the bottom, then back.
-    assert.ok((await squareCentre(page, "a1")).y > (await squareCentre(page, "a8")).y)
+    // Flip: black at the bottom, then back. The board redraws its squares
+    // after the click: the turn is awaited, not read at once.
+    const whiteAtBottom = (yes) => page.waitForFunction((yes) => {
+        const y = (square) => document.querySelector(`[data-testid=board] rect[data-square=${square}]`)?.getBoundingClientRect().y
+        const a1 = y("a1"), a8 = y("a8")
+        return a1 !== undefined && a8 !== undefined && (a1 > a8) === yes
+    }, yes, {timeout: 5000})
+    await whiteAtBottom(true)
     await page.click("[data-testid=flip]")
-    await page.waitForFunction(() => document.querySelector("[data-testid=flip]").getAttribute("aria-pressed") === "true")
-    assert.ok((await squareCentre(page, "a1")).y < (await squareCentre(page, "a8")).y)
+    assert.equal(await page.getAttribute("[data-testid=flip]", "aria-pressed"), "true")
+    await whiteAtBottom(false)
     await page.click("[data-testid=flip]")
-    assert.ok((await squareCentre(page, "a1")).y > (await squareCentre(page, "a8")).y)
+    assert.equal(await page.getAttribute("[data-testid=flip]", "aria-pressed"), "false")
+    await whiteAtBottom(true)
     assert.deepEqual(errors, [])
     await context.close()
 })

@@ -306,11 +306,6 @@ const PathForm PATHS[] = {
     {"/api/games", API_GAMES, false},
     {"/api/games/{id}", API_GAME, false},
     {"/api/games/{id}/moves", API_MOVES, false},
-    {"/api/games/{id}/takeback", API_TAKEBACK, false},
-    {"/api/games/{id}/resign", API_RESIGN, false},
-    {"/api/games/{id}/leave", API_LEAVE, false},
-    {"/api/games/{id}/pgn", API_PGN, false},
-    {"/api/games/{id}/pgn/", OTHER_API, false},
     {"/api/games/{ID}", OTHER_API, false},
     {"/api/games/{id}0", OTHER_API, false},
     {"/api/games/{id}/moves/", OTHER_API, false},
@@ -324,6 +319,12 @@ const PathForm PATHS[] = {
     {"/", RAW, true},
     {"/api/games/", RAW, true},
     {"/api/games/{id}/", RAW, true},
+    // Last, so that the inputs written before them keep their paths.
+    {"/api/games/{id}/takeback", API_TAKEBACK, false},
+    {"/api/games/{id}/resign", API_RESIGN, false},
+    {"/api/games/{id}/leave", API_LEAVE, false},
+    {"/api/games/{id}/pgn", API_PGN, false},
+    {"/api/games/{id}/pgn/", OTHER_API, false},
 };
 constexpr unsigned NPATHS = sizeof(PATHS) / sizeof(PATHS[0]);
 
@@ -503,7 +504,10 @@ void OneRequest(Input& in, Known& known) {
     }
     if (form.kind == STATIC) {
         if (r.body.find("root:x:0:0") != std::string::npos) Fault(what + ": a file outside the page's folder");
-        if (foreignHost ? r.status != 403 : path == "/" && method == "GET" && r.status != 200)
+        // The page itself, unless the request is over a limit.
+        if (foreignHost ? r.status != 403
+                        : path == "/" && method == "GET" && r.status != 200 &&
+                              !(r.status == 413 && body.text.size() > MAXBODYBYTES))
             Fault(what + ": status " + std::to_string(r.status));
         return;
     }

@@ -81,6 +81,10 @@ struct Lato {
 
 constexpr Insieme Bit(int casa) { return Insieme{1} << casa; }
 
+constexpr int PezzoPromosso(int est) {
+    return est == ESTPROMDONNA ? PZDONNA : est == ESTPROMCAV ? PZCAVALLO : est == ESTPROMTORRE ? PZTORRE : PZALFIERE;
+}
+
 template <int Colore>
 [[gnu::always_inline]] inline void Esegui(const structMossa& m, int livello) {
     using L = Lato<Colore>;
@@ -121,8 +125,10 @@ template <int Colore>
             break;
         }
         case ESTPROMDONNA:
-        case ESTPROMCAV: {
-            const int nuovo = m.EstMossa == ESTPROMDONNA ? PZDONNA : PZCAVALLO;
+        case ESTPROMCAV:
+        case ESTPROMTORRE:
+        case ESTPROMALFIERE: {
+            const int nuovo = PezzoPromosso(m.EstMossa);
             const int k = Sc_P_C_CodP[a] >> 4;
             pezzi[k] = (a << 4) | nuovo;
             Sc_P_C_CodP[a] = (k << 4) | L::bitColore | nuovo;
@@ -170,12 +176,14 @@ template <int Colore>
             CambiaInsieme(L::nemico, PZPEDONE, Bit(a - L::passo));
             break;
         case ESTPROMDONNA:
-        case ESTPROMCAV: {
+        case ESTPROMCAV:
+        case ESTPROMTORRE:
+        case ESTPROMALFIERE: {
             const int k = Sc_P_C_CodP[da] >> 4;
             pezzi[k] = (da << 4) | PZPEDONE;
             Sc_P_C_CodP[da] = (k << 4) | L::bitColore | PZPEDONE;
             InsiemiPezzi[Colore][PZPEDONE] ^= Bit(a);
-            InsiemiPezzi[Colore][m.EstMossa == ESTPROMDONNA ? PZDONNA : PZCAVALLO] ^= Bit(a);
+            InsiemiPezzi[Colore][PezzoPromosso(m.EstMossa)] ^= Bit(a);
             break;
         }
         default:

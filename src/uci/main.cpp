@@ -19,6 +19,8 @@
 
 namespace {
 
+tevra::uci::Session* session = nullptr;
+
 std::mutex muUscita;
 
 void ScriviRiga(const std::string& riga) {
@@ -46,7 +48,7 @@ std::string PrimaParola(const std::string& riga) {
     return riga.substr(i, j == std::string::npos ? std::string::npos : j - i);
 }
 
-// One line of at most LUNGHEZZAMAXRIGA + 1 characters (the session refuses a
+// One line of at most MAX_LINE_LENGTH + 1 characters (the session refuses a
 // longer one; what lies beyond is dropped unread into memory). False at the
 // end of the input with nothing read.
 bool LeggiRiga(std::string& riga) {
@@ -56,7 +58,7 @@ bool LeggiRiga(std::string& riga) {
     while ((c = std::getc(stdin)) != EOF) {
         letto = true;
         if (c == '\n') return true;
-        if (riga.size() <= uci::LUNGHEZZAMAXRIGA) riga.push_back(static_cast<char>(c));
+        if (riga.size() <= tevra::uci::MAX_LINE_LENGTH) riga.push_back(static_cast<char>(c));
     }
     return letto;
 }
@@ -68,7 +70,7 @@ void Lettore() {
         std::unique_lock<std::mutex> blocco(muCoda);
         if (parola == "quit") {
             if (ricercaInCorso) {
-                // At once: the search cannot be cut short. No line is left
+                // At once, without the search's answer. No line is left
                 // half written.
                 std::lock_guard<std::mutex> bloccoUscita(muUscita);
                 std::fflush(stdout);
@@ -78,6 +80,10 @@ void Lettore() {
             // waiting among them is started.
             quitLetto = true;
         }
+        // A search under way (or waiting its turn) is told at once; the line
+        // still goes through the session in order, for a held-back answer.
+        if (parola == "stop" && goInCorso > 0) session->RequestStop();
+        if (parola == "ponderhit" && goInCorso > 0) session->PonderHit();
         if (parola == "isready" && goInCorso > 0) {
             blocco.unlock();
             ScriviRiga("readyok");
@@ -96,7 +102,8 @@ void Lettore() {
 }  // namespace
 
 int main() {
-    uci::Sessione sessione(ScriviRiga);
+    tevra::uci::Session sessione(ScriviRiga);
+    session = &sessione;
     std::thread lettore(Lettore);
     lettore.detach();
     for (;;) {
@@ -112,7 +119,7 @@ int main() {
             if (go && quitLetto) break;
             ricercaInCorso = go;
         }
-        const bool continua = sessione.Esegui(riga);
+        const bool continua = sessione.Execute(riga);
         if (go) {
             std::lock_guard<std::mutex> blocco(muCoda);
             goInCorso--;

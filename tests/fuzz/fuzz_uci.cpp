@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
         if (avanti && !riga.empty()) {
-            sessione.Esegui(riga);
+            sessione.Execute(riga);
             fuzz::Controlla();
         }
     }

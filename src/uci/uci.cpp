@@ -457,7 +457,7 @@ void Session::Go(const std::vector<std::string>& words) {
     Restore(before);
     int lastDepth = limits.depth > 0 ? std::max(2, limits.depth) : ownDepth;
     const bool deeper = limits.depth == 0 && strength_ &&
-                        (budget.target >= 0 || limits.infinite || limits.ponder);
+                        (budget.target >= 0 || limits.nodes > 0 || limits.infinite || limits.ponder);
     if (deeper) lastDepth = MAXLEV - 1;
 
     SearchControl c;

@@ -82,16 +82,19 @@ bool CheckSearch(unsigned long long movesMade) {
     return false;
 }
 
-// "searchmoves": the root moves not named are dropped before the search.
+// "searchmoves": the root moves not named are dropped before the search;
+// when it names no move of the list, nothing is.
 std::vector<std::string> rootMovesAllowed;
 
 void FilterRoot() {
+    auto named = [](const structMossa& m) {
+        return std::find(rootMovesAllowed.begin(), rootMovesAllowed.end(), DaMossaACoordinate(m)) !=
+               rootMovesAllowed.end();
+    };
+    if (std::none_of(&Mosse[1][1], &Mosse[1][NrMosse[1] + 1], named)) return;
     int kept = 0;
-    for (int i = 1; i <= NrMosse[1]; i++) {
-        const std::string text = DaMossaACoordinate(Mosse[1][i]);
-        if (std::find(rootMovesAllowed.begin(), rootMovesAllowed.end(), text) != rootMovesAllowed.end())
-            Mosse[1][++kept] = Mosse[1][i];
-    }
+    for (int i = 1; i <= NrMosse[1]; i++)
+        if (named(Mosse[1][i])) Mosse[1][++kept] = Mosse[1][i];
     NrMosse[1] = kept;
 }
 

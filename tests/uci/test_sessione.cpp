@@ -337,8 +337,9 @@ TEST_F(Session, DepthNodesAndSearchmoves) {
         EXPECT_NE(words.find(r.best), std::string::npos) << go << ": " << r.best;
         for (const InfoLine& i : r.infos) EXPECT_NE(words.find(i.best), std::string::npos) << go << ": " << i.best;
     }
-    // Only moves that are none: no move to search.
-    EXPECT_EQ(Go("position startpos", "go searchmoves e2e5").best, "0000");
+    // Only words that name no move here: every move is searched.
+    EXPECT_FALSE(Go("position startpos", "go searchmoves e2e5 e7e5").best.empty());
+    EXPECT_NE(Go("position startpos", "go searchmoves e2e5 e7e5").best, "0000");
 }
 
 // With Use Spare Time the iterations go past the program's depth while the

@@ -25,6 +25,8 @@ stage() { printf '\n==== [%3ss] %s ====\n' "$(( $(date +%s) - start ))" "$*"; }
 failed=()
 
 # --- What the tests need, installed only when missing -----------------------
+# Debian packages: the build, the tests' tools, and tevra-web's libraries and
+# Debian's chromium; then the npm packages of the self-play and web tests.
 stage "checking tools"
 missing=()
 command -v cmake    >/dev/null 2>&1 || missing+=(cmake)
@@ -38,6 +40,10 @@ compgen -G '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' >
   missing+=(libclang-rt-14-dev)
 compgen -G '/usr/lib/*/cmake/GTest/GTestConfig.cmake' >/dev/null ||
   compgen -G '/usr/lib/cmake/GTest/GTestConfig.cmake' >/dev/null || missing+=(libgtest-dev)
+[ -f /usr/include/httplib.h ]          || missing+=(libcpp-httplib-dev)
+[ -f /usr/include/nlohmann/json.hpp ]  || missing+=(nlohmann-json3-dev)
+command -v pkg-config >/dev/null 2>&1  || missing+=(pkg-config)
+[ -x /usr/bin/chromium ]               || missing+=(chromium)
 if [ ${#missing[@]} -gt 0 ]; then
   stage "installing ${missing[*]}"
   sudo=()
@@ -48,31 +54,19 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 
-stage "installing chess.js for the self-play tests (npm ci in tests/selfplay)"
-if [ ! -f tests/selfplay/node_modules/chess.js/package.json ] ||
-   [ tests/selfplay/package-lock.json -nt tests/selfplay/node_modules/.package-lock.json ]; then
-  (cd tests/selfplay && npm ci --no-audit --no-fund --loglevel=error) || { echo "npm ci failed" >&2; exit 1; }
-else
-  echo "already installed"
-fi
-
-# --- tevra-web: its libraries, Debian's chromium, the test packages ----------
-stage "tevra-web: cpp-httplib, nlohmann-json, chromium (apt); chess.js, playwright-core (npm ci in tests/web)"
-web_missing=()
-[ -f /usr/include/httplib.h ]          || web_missing+=(libcpp-httplib-dev)
-[ -f /usr/include/nlohmann/json.hpp ]  || web_missing+=(nlohmann-json3-dev)
-command -v pkg-config >/dev/null 2>&1  || web_missing+=(pkg-config)
-[ -x /usr/bin/chromium ]               || web_missing+=(chromium)
-if [ ${#web_missing[@]} -gt 0 ]; then
-  sudo=(); [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  { "${sudo[@]}" apt-get update -qq &&
-    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${web_missing[@]}"; } ||
-    { echo "could not install ${web_missing[*]}" >&2; exit 1; }
-fi
-if [ ! -f tests/web/node_modules/playwright-core/package.json ] ||
-   [ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]; then
-  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error) || { echo "npm ci in tests/web failed" >&2; exit 1; }
-fi
+# npm ci in a test folder, unless its packages are installed and up to date.
+npm_install() {
+  local dir=$1 marker=$2
+  if [ ! -f "$dir/node_modules/$marker/package.json" ] ||
+     [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error) || { echo "npm ci in $dir failed" >&2; exit 1; }
+  else
+    echo "$dir: already installed"
+  fi
+}
+stage "npm packages: chess.js for the self-play tests; chess.js and playwright-core for tevra-web's"
+npm_install tests/selfplay chess.js
+npm_install tests/web playwright-core
 
 # --- One configuration: configure, build, run every test ---------------------
 run_config() {

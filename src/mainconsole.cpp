@@ -2,9 +2,9 @@
 #include "mainconsole.h"
 
 #include <csignal>
-#include <cstdlib>
 #include <string>
 
+#include "consolelines.h"
 #include "filedebug.h"
 #include "generapseudo.h"
 #include "lettoreinput.h"
@@ -125,7 +125,7 @@ void MossaDelProgramma(Sessione& s) {
     char Line[256];
     if (GeneraEdEseguiMossaProgramma(Line) == FALSE) {
         ColoreProgramma = VUOTO;
-        Scrivi(s.out, "TEVRA nessuna mossa legale per la posizione\n");
+        std::fprintf(s.out, "%s\n", tevra::console::NO_LEGAL_MOVE);
         std::fflush(s.out);
         return;
     }
@@ -185,12 +185,6 @@ void MossaOppureRifiuto(Sessione& s, const std::string& Command) {
 }  // namespace
 
 void (*ControlloDopoPasso)() = nullptr;
-
-void ReimpostaStatoProcesso() {
-    ReimpostaVariabili();
-    ReimpostaGeneraPseudo();
-    std::srand(1);  // the sequence of a generator never seeded
-}
 
 int MainConsole(int argc, std::FILE* in, std::FILE* out, std::FILE* err, const char* nomeFileDebug) {
     FileUscita = out;

@@ -7,7 +7,6 @@
 #include "filedebug.h"
 #include "interfacciamento.h"
 #include "partita.h"
-#include "ricerca.h"
 #include "varesterne.h"
 
 namespace {
@@ -23,11 +22,9 @@ int SeLegaleEseguiMossaAvversario(const char* Input) {
     // The legality search runs for every word, even one that cannot match: it
     // shifts the ordering squares and may reorder the piece lists, and later
     // choices of the program depend on both.
-    level = 2;
-    Turno = TurnoPartita;
-    RicorsioneManager();
+    ElencaMosseLegali();
 
-    if (NrMosse[1] == 0)
+    if (NrMosse[1] == 0 && FileUscita != nullptr)
         std::fprintf(FileUscita, "nessuna mossa legale per la posizione del giocatore avversario\n");
 
     if (TracciaAttiva()) {
@@ -72,9 +69,7 @@ int SeLegaleEseguiSottopromozione(const char* Input) {
     const int Da = DaCoordinateACasa(Input[0], Input[1]);
     const int A = DaCoordinateACasa(Input[2], Input[3]);
     if (Da < 0 || A < 0) return FALSE;
-    level = 2;
-    Turno = TurnoPartita;
-    RicorsioneManager();
+    ElencaMosseLegali();
     for (int iMossa = 1; iMossa <= NrMosse[1]; iMossa++) {
         structMossa& m = Mosse[1][iMossa];
         if (m.CasPart != Da || m.CasDest != A || m.EstMossa != ESTPROMDONNA) continue;

@@ -74,7 +74,7 @@ int GeneraEdEseguiMossaProgramma(char* CoordinateMossa) {
     const std::clock_t istante1 = std::clock();
     RicorsioneManager();
     const std::clock_t istante2 = std::clock();
-    if (fdp != 0)
+    if (fdp != 0 && FileUscita != nullptr)
         std::fprintf(FileUscita, "   tempo per esplorare %d ply = %ld\n", level,
                      static_cast<long>(istante2 - istante1));
 

@@ -2,6 +2,7 @@
 #include "partita.h"
 
 #include "eseguimossaannullamossa.h"
+#include "ricerca.h"
 #include "storiaparita.h"
 
 // clang-format off
@@ -63,4 +64,10 @@ void GiocaMossaRadice(int i) {
         EseguiMossaBianco();
     StoriaAggiungiMossa(Mosse[1][i], ArrInfoArrocco[2], level);
     TurnoPartita ^= 1;
+}
+
+void ElencaMosseLegali() {
+    level = 2;
+    Turno = TurnoPartita;
+    RicorsioneManager();
 }

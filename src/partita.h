@@ -18,3 +18,9 @@ void InizializzaNuovaPartita();
 // Plays move `i` of the root list Mosse[1] for the side in TurnoPartita, adds
 // it to the game record with depth `level`, and passes the turn.
 void GiocaMossaRadice(int i);
+
+// The legal moves of the side to move, left in Mosse[1][1..NrMosse[1]]: a
+// depth-2 search, whose legality cut drops every move that leaves the king
+// capturable. Like any search it moves the ordering squares and may reorder
+// the piece lists.
+void ElencaMosseLegali();

@@ -1,4 +1,4 @@
-// Loading a position from FEN text.
+// FEN text: loading a position from it and writing the position as it.
 #include "posizionefen.h"
 
 #include <algorithm>
@@ -58,6 +58,12 @@ bool NumeroNonNegativo(const std::string& s) {
 bool Rifiuta(std::string* errore, const std::string& perche) {
     if (errore) *errore = perche;
     return false;
+}
+
+char LetteraDaCodice(int codice) {
+    static const char lettere[] = "qpbrnk";
+    const char c = lettere[codice & 7];
+    return (codice & CASCOLORENERO) ? c : static_cast<char>(c - 'a' + 'A');
 }
 
 bool Illeggibile(std::string* errore, const std::string& cosa) {
@@ -198,4 +204,47 @@ bool CaricaPosizioneFEN(const std::string& fen, std::string* errore) {
         return Rifiuta(errore, "side not to move is in check");
     }
     return true;
+}
+
+std::string CampiPosizioneFEN(int casaEnPassant) {
+    std::string fen;
+    for (int riga = 0; riga < 8; riga++) {
+        int vuote = 0;
+        for (int colonna = 0; colonna < 8; colonna++) {
+            const int cella = Sc_P_C_CodP[riga * 8 + colonna];
+            if (cella == CASVUOTO) {
+                vuote++;
+                continue;
+            }
+            if (vuote) fen += static_cast<char>('0' + vuote);
+            vuote = 0;
+            fen += LetteraDaCodice(cella & 0xF);
+        }
+        if (vuote) fen += static_cast<char>('0' + vuote);
+        if (riga < 7) fen += '/';
+    }
+    fen += TurnoPartita == BIANCO ? " w " : " b ";
+
+    // An empty cell's low bits (PZVUOTO) match no piece code.
+    const int persi = StoriaStausArrocco();
+    std::string arrocchi;
+    for (const DirittoArrocco& d : DirittiArrocco)
+        if (!(persi & d.bit) && (Sc_P_C_CodP[d.casaRe] & 0xF) == d.codiceRe &&
+            (Sc_P_C_CodP[d.casaTorre] & 0xF) == d.codiceTorre)
+            arrocchi += d.lettera;
+    fen += arrocchi.empty() ? "-" : arrocchi;
+
+    fen += ' ';
+    if (casaEnPassant < 0) {
+        fen += '-';
+    } else {
+        fen += static_cast<char>('a' + casaEnPassant % 8);
+        fen += static_cast<char>('8' - casaEnPassant / 8);
+    }
+    return fen;
+}
+
+std::string ScriviFEN(int casaEnPassant, int semimosse, int numeroMossa) {
+    return CampiPosizioneFEN(casaEnPassant) + ' ' + std::to_string(semimosse) + ' ' +
+           std::to_string(numeroMossa);
 }

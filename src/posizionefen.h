@@ -1,4 +1,4 @@
-// Loading a position from FEN text.
+// FEN text: loading a position from it and writing the position as it.
 #pragma once
 
 #include <string>
@@ -34,3 +34,14 @@ struct PosizioneLetta {
 bool LeggiFEN(const std::string& fen, PosizioneLetta& letta, std::string* errore = nullptr);
 // Sets the game up from what was read, with no further check.
 void ImpostaPosizione(const PosizioneLetta& letta);
+
+// The first four fields of the game's position (placement, side to move,
+// castling rights, en-passant square): what makes two positions the same for
+// repetition. A castling right is written when the game record keeps it and
+// its king and rook stand at home; the en-passant square is `casaEnPassant`
+// (the square a capture would land on), none when negative: the caller names
+// it only when such a capture is legal.
+std::string CampiPosizioneFEN(int casaEnPassant);
+
+// The whole FEN: those four fields and the two move counters.
+std::string ScriviFEN(int casaEnPassant, int semimosse, int numeroMossa);

@@ -267,7 +267,8 @@ inline auto& ArrStoriaLivello = Motore.Storia.Livello;
 inline auto& ArrStoriaCapitaleBia = Motore.Storia.CapitaleBia;
 inline auto& ArrStoriaCapitaleNero = Motore.Storia.CapitaleNero;
 
-// Trace file and its switch; where the dialogue is written (standard output in the program).
+// Trace file and its switch; where the dialogue is written (standard output in
+// the program; null: the dialogue lines of the engine's units are not written).
 inline auto& fp = Canali.fp;
 inline auto& fdp = Canali.fdp;
 inline auto& FileUscita = Canali.FileUscita;
@@ -276,7 +277,6 @@ inline auto& FileUscita = Canali.FileUscita;
 void ReimpostaVariabili();
 
 // Puts the whole process back to its start (every structure, the generators'
-// scratch, the random sequence), for tests and tools that run many sessions in
-// one process; the program itself never calls it. Defined with the command
-// loop, the one unit that knows every other.
+// scratch, the random sequence), for the engine interface and tests that run
+// many sessions in one process; the program itself never calls it.
 void ReimpostaStatoProcesso();

@@ -18,42 +18,41 @@
 #include <string>
 #include <vector>
 
-#include "filedebug.h"
-#include "mainconsole.h"
-#include "storiaparita.h"
-#include "varesterne.h"
+#include "motore.h"
 
 namespace {
 
-const char* Fase(int f) {
-    switch (f) {
-        case FSAPERTURA: return "open";
-        case FSMEDIOG: return "middle";
-        case FSFINALE: return "end";
-        default: return "?";
+const char* PhaseName(tevra::Phase phase) {
+    switch (phase) {
+        case tevra::Phase::Opening: return "open";
+        case tevra::Phase::Middlegame: return "middle";
+        case tevra::Phase::Endgame: return "end";
     }
+    return "?";
 }
 
-int Rifiuta(const std::string& motivo) {
-    std::fprintf(stderr, "tevra-bench: %s\n", motivo.c_str());
+int Refuse(const std::string& why) {
+    std::fprintf(stderr, "tevra-bench: %s\n", why.c_str());
     return 2;
 }
 
 // One line of the suite that holds a game: its line number in the file and its moves.
-struct Partita {
-    int riga;
-    std::vector<std::string> mosse;
+struct Game {
+    int line;
+    std::vector<std::string> moves;
 };
 
-// Plays the moves from the start through the program's own intake, in force
-// mode so that nothing else moves; the index of the first move refused, or -1.
-int GiocaPartita(const Partita& p, std::FILE* nulla) {
-    ReimpostaStatoProcesso();
-    FileUscita = nulla;
-    InizializzaNuovaPartita();
-    ForceMode = TRUE;
-    for (std::size_t i = 0; i < p.mosse.size(); i++)
-        if (SeLegaleEseguiMossaAvversario(p.mosse[i].c_str()) == FALSE) return static_cast<int>(i);
+// Plays the moves from the start of a fresh engine through the program's own
+// intake; the index of the first move refused and why, or -1.
+int PlayGame(const Game& game, std::string* reason = nullptr) {
+    tevra::StartEngine(nullptr);
+    for (std::size_t i = 0; i < game.moves.size(); i++) {
+        const tevra::PlayResult r = tevra::PlayMove(game.moves[i]);
+        if (!r.played) {
+            if (reason) *reason = r.reason;
+            return static_cast<int>(i);
+        }
+    }
     return -1;
 }
 
@@ -61,73 +60,64 @@ int GiocaPartita(const Partita& p, std::FILE* nulla) {
 
 int main(int argc, char** argv) {
     bool quiet = false;
-    std::vector<std::string> argomenti;
+    std::vector<std::string> arguments;
     for (int i = 1; i < argc; i++) {
         const std::string a = argv[i];
         if (a == "--quiet") quiet = true;
-        else if (a.size() > 2 && a.compare(0, 2, "--") == 0) return Rifiuta("unknown option " + a);
-        else argomenti.push_back(a);
+        else if (a.size() > 2 && a.compare(0, 2, "--") == 0) return Refuse("unknown option " + a);
+        else arguments.push_back(a);
     }
-    if (argomenti.size() != 1) return Rifiuta("usage: tevra-bench SUITE [--quiet]");
-    const std::string& nomeSuite = argomenti[0];
+    if (arguments.size() != 1) return Refuse("usage: tevra-bench SUITE [--quiet]");
+    const std::string& suiteName = arguments[0];
     std::error_code ec;
-    if (std::filesystem::is_directory(nomeSuite, ec)) return Rifiuta(nomeSuite + " is a folder");
-    std::ifstream suite(nomeSuite);
-    if (!suite) return Rifiuta("cannot read " + nomeSuite);
+    if (std::filesystem::is_directory(suiteName, ec)) return Refuse(suiteName + " is a folder");
+    std::ifstream suite(suiteName);
+    if (!suite) return Refuse("cannot read " + suiteName);
 
-    std::vector<Partita> partite;
-    int numeroRiga = 0;
-    for (std::string testo; std::getline(suite, testo);) {
-        numeroRiga++;
-        const auto commento = testo.find('#');
-        if (commento != std::string::npos) testo.resize(commento);
-        std::istringstream parole(testo);
-        Partita p{numeroRiga, {}};
-        for (std::string m; parole >> m;) p.mosse.push_back(m);
-        if (!p.mosse.empty()) partite.push_back(std::move(p));
+    std::vector<Game> games;
+    int lineNumber = 0;
+    for (std::string text; std::getline(suite, text);) {
+        lineNumber++;
+        const auto comment = text.find('#');
+        if (comment != std::string::npos) text.resize(comment);
+        std::istringstream words(text);
+        Game game{lineNumber, {}};
+        for (std::string m; words >> m;) game.moves.push_back(m);
+        if (!game.moves.empty()) games.push_back(std::move(game));
     }
-    if (suite.bad()) return Rifiuta("cannot read " + nomeSuite);
-    if (partite.empty()) return Rifiuta(nomeSuite + " holds no game");
+    if (suite.bad()) return Refuse("cannot read " + suiteName);
+    if (games.empty()) return Refuse(suiteName + " holds no game");
 
     // Every game is checked before any is measured, so that a refusal leaves
     // no partial report behind.
-    std::FILE* nulla = std::fopen("/dev/null", "w");
-    for (const Partita& p : partite) {
-        const int rifiutata = GiocaPartita(p, nulla);
-        if (rifiutata >= 0)
-            return Rifiuta(nomeSuite + " line " + std::to_string(p.riga) + ": illegal move " +
-                           p.mosse[static_cast<std::size_t>(rifiutata)]);
+    for (const Game& game : games) {
+        std::string reason;
+        const int refused = PlayGame(game, &reason);
+        if (refused >= 0)
+            return Refuse(suiteName + " line " + std::to_string(game.line) + ": " + reason + " " +
+                          game.moves[static_cast<std::size_t>(refused)]);
     }
 
-    unsigned long long totaleMosse = 0;
-    double totaleSecondi = 0;
-    int riga = 0;
-    for (const Partita& p : partite) {
-        const auto& mosse = p.mosse;
-        riga++;
-        GiocaPartita(p, nulla);
+    unsigned long long totalMoves = 0;
+    double totalSeconds = 0;
+    int row = 0;
+    for (const Game& game : games) {
+        row++;
+        PlayGame(game);
 
-        Turno = TurnoPartita;
-        ImpostaFaseEProfondita();
-        ContaMosseRicerca = 0;
-        const auto t0 = std::chrono::steady_clock::now();
-        RicorsioneManager();
-        const auto t1 = std::chrono::steady_clock::now();
-        const double secondi = std::chrono::duration<double>(t1 - t0).count();
-        totaleMosse += ContaMosseRicerca;
-        totaleSecondi += secondi;
+        const tevra::SearchReport r = tevra::Analyse();
+        totalMoves += r.movesMade;
+        totalSeconds += r.seconds;
 
-        std::printf("%3d depth %d %-6s plies %3zu moves %12llu time %9.3f ms", riga, level,
-                    Fase(faseGioco), mosse.size(), ContaMosseRicerca, secondi * 1000);
+        std::printf("%3d depth %d %-6s plies %3zu moves %12llu time %9.3f ms", row, r.depth, PhaseName(r.phase),
+                    game.moves.size(), r.movesMade, r.seconds * 1000);
         if (!quiet) {
             std::printf("  root");
-            for (int i = 1; i <= NrMosse[1]; i++)
-                std::printf(" %s:%d", DaMossaAStringa(Mosse[1][i], MODECOORD), Mosse[1][i].ValoreNodo);
+            for (const tevra::RootMove& m : r.root) std::printf(" %s:%d", m.move.c_str(), m.value);
         }
         std::printf("\n");
     }
-    std::printf("total moves %llu time %.3f s moves/s %.0f signature %llu\n", totaleMosse,
-                totaleSecondi, totaleSecondi > 0 ? totaleMosse / totaleSecondi : 0.0, totaleMosse);
-    std::fclose(nulla);
+    std::printf("total moves %llu time %.3f s moves/s %.0f signature %llu\n", totalMoves, totalSeconds,
+                totalSeconds > 0 ? totalMoves / totalSeconds : 0.0, totalMoves);
     return 0;
 }

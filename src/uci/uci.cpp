@@ -2,40 +2,15 @@
 #include "uci.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <limits>
 
-#include "interfacciamento.h"
-#include "mainconsole.h"
-#include "posizionefen.h"
-#include "ricerca.h"
-#include "varesterne.h"
-#include "xxx.h"
+#include "motore.h"
 
 namespace tevra::uci {
 
 namespace {
-
-// ---------------------------------------------------------------------------
-// The engine, as this front end uses it.
-
-using EngineState = StatoMotore;
-EngineState TakeSnapshot() { return Motore; }
-void Restore(const EngineState& s) { Motore = s; }
-
-// The intake reports an opponent without a legal move on the dialogue stream;
-// in this protocol that line has no place, so the stream goes nowhere.
-std::FILE* NullStream() {
-    static std::FILE* nullStream = [] {
-        std::FILE* f = std::fopen("/dev/null", "w");
-        return f != nullptr ? f : std::tmpfile();
-    }();
-    return nullStream != nullptr ? nullStream : stderr;
-}
-
-bool WhiteToMove() { return TurnoPartita == BIANCO; }
 
 // ---------------------------------------------------------------------------
 // The search under limits: what the poll in the search asks.
@@ -82,22 +57,6 @@ bool CheckSearch(unsigned long long movesMade) {
     return false;
 }
 
-// "searchmoves": the root moves not named are dropped before the search;
-// when it names no move of the list, nothing is.
-std::vector<std::string> rootMovesAllowed;
-
-void FilterRoot() {
-    auto named = [](const structMossa& m) {
-        return std::find(rootMovesAllowed.begin(), rootMovesAllowed.end(), DaMossaACoordinate(m)) !=
-               rootMovesAllowed.end();
-    };
-    if (std::none_of(&Mosse[1][1], &Mosse[1][NrMosse[1] + 1], named)) return;
-    int kept = 0;
-    for (int i = 1; i <= NrMosse[1]; i++)
-        if (named(Mosse[1][i])) Mosse[1][++kept] = Mosse[1][i];
-    NrMosse[1] = kept;
-}
-
 // ---------------------------------------------------------------------------
 // Words.
 
@@ -136,24 +95,6 @@ std::string Join(const std::vector<std::string>& words, std::size_t from, std::s
     return s;
 }
 
-// Coordinate form checked before the intake sees the word (the intake itself
-// ignores anything after the fifth character, and a letter on a move that
-// promotes nothing). Empty when well formed, else why not.
-std::string FormError(const std::string& m) {
-    if (m.size() != 4 && m.size() != 5) return "malformed move";
-    const int from = DaCoordinateACasa(m[0], m[1]);
-    const int to = DaCoordinateACasa(m[2], m[3]);
-    if (from < 0 || to < 0) return "malformed move";
-    if (m.size() == 5) {
-        const char p = m[4];
-        if (p != 'q' && p != 'r' && p != 'b' && p != 'n') return "malformed move";
-        const bool pawn = Sc_P_C_CodP[from] != CASVUOTO && (Sc_P_C_CodP[from] & 7) == PZPEDONE;
-        const int rank = to >> 3;
-        if (!pawn || (rank != 0 && rank != 7)) return "malformed move";
-    }
-    return {};
-}
-
 bool GoWordWithValue(const std::string& w) {
     return w == "wtime" || w == "btime" || w == "winc" || w == "binc" || w == "movestogo" || w == "depth" ||
            w == "nodes" || w == "mate" || w == "movetime";
@@ -189,7 +130,7 @@ Score ToScore(int value, int matePly) {
         const long long moves = (plies + 1) / 2;
         return {true, matePly > 0 ? moves : -moves};
     }
-    return {false, static_cast<long long>(value) * 100 / VALOREBASEPEDONE};
+    return {false, static_cast<long long>(value) * 100 / 1024};
 }
 
 GoLimits ParseGo(const std::vector<std::string>& words) {
@@ -214,7 +155,7 @@ GoLimits ParseGo(const std::vector<std::string>& words) {
             else if (w == "binc") g.blackIncrement = positive;
             else if (w == "movestogo") g.movesToGo = positive;
             else if (w == "movetime") g.moveTime = positive;
-            else if (w == "depth" && v > 0) g.depth = static_cast<int>(std::min<long long>(v, MAXLEV - 1));
+            else if (w == "depth" && v > 0) g.depth = static_cast<int>(std::min<long long>(v, MAX_SEARCH_DEPTH));
             else if (w == "nodes" && v > 0) g.nodes = static_cast<unsigned long long>(v);
             // "mate N": searched as any other go.
         }
@@ -242,7 +183,7 @@ TimeBudget PlanTime(const GoLimits& g, bool whiteToMove, long long overhead) {
 }
 
 struct Session::Reserve {
-    EngineState state;
+    Snapshot state;
 };
 
 struct Session::Iteration {
@@ -253,15 +194,16 @@ struct Session::Iteration {
 };
 
 Session::Session(Writer write) : write_(std::move(write)) {
-    FileUscita = NullStream();
-    fp = nullptr;
+    // The intake's line for an opponent without a legal move has no place in
+    // this protocol: the engine's dialogue goes nowhere.
+    StartEngine(nullptr);
     NewGame();
 }
 
 void Session::Info(const std::string& text) { write_("info string " + text); }
 
 void Session::NewGame() {
-    InizializzaNuovaPartita();
+    tevra::NewGame();
     start_ = "startpos";
     moves_.clear();
     reserve_.reset();
@@ -395,7 +337,7 @@ void Session::SetPosition(const std::vector<std::string>& words) {
         NewGame();
     } else {
         std::string error;
-        if (!CaricaPosizioneFEN(fen, &error)) {
+        if (!LoadFen(fen, &error)) {
             Info("position fen refused: " + Clean(error) + ": " + Clean(fen));
             start_.clear();
             moves_.clear();
@@ -407,7 +349,7 @@ void Session::SetPosition(const std::vector<std::string>& words) {
         reserve_.reset();
     }
     if (reserve_ && from < n && words[from] == reserveMove_) {
-        Restore(reserve_->state);
+        RestoreSnapshot(reserve_->state);
         moves_.push_back(reserveMove_);
         from++;
     }
@@ -417,16 +359,10 @@ void Session::SetPosition(const std::vector<std::string>& words) {
 }
 
 bool Session::PlayMove(const std::string& move) {
-    const std::string error = FormError(move);
-    if (!error.empty()) {
-        Info(error + ": " + Clean(move) + "; the moves before it stand");
-        return false;
-    }
-    const bool under = move.size() == 5 && (move[4] == 'r' || move[4] == 'b');
-    const int played =
-        under ? SeLegaleEseguiSottopromozione(move.c_str()) : SeLegaleEseguiMossaAvversario(move.c_str());
-    if (played == FALSE) {
-        Info("illegal move: " + move + "; the moves before it stand");
+    // Every legal move, the opponent's rook and bishop promotions included.
+    const PlayResult r = tevra::PlayMove(move, ALL_PROMOTIONS);
+    if (!r.played) {
+        Info(r.reason + ": " + Clean(move) + "; the moves before it stand");
         return false;
     }
     moves_.push_back(move);
@@ -452,16 +388,14 @@ void Session::Go(const std::vector<std::string>& words) {
 
     const long long startMs = NowMs();
     const TimeBudget budget = PlanTime(limits, WhiteToMove(), moveOverhead_);
-    const EngineState before = TakeSnapshot();
-
-    // The depth of the program's own search here, from its schedule.
-    ImpostaFaseEProfondita();
-    const int ownDepth = level;
-    Restore(before);
+    const Snapshot before = TakeSnapshot();
+    const int ownDepth = ProgramDepth();
+    // The iterations: 2 up to the depth asked, or to the program's own; with
+    // Use Spare Time and a budget, on while it lasts.
     int lastDepth = limits.depth > 0 ? std::max(2, limits.depth) : ownDepth;
-    const bool deeper = limits.depth == 0 && strength_ &&
-                        (budget.target >= 0 || limits.nodes > 0 || limits.infinite || limits.ponder);
-    if (deeper) lastDepth = MAXLEV - 1;
+    if (limits.depth == 0 && strength_ &&
+        (budget.target >= 0 || limits.nodes > 0 || limits.infinite || limits.ponder))
+        lastDepth = MAX_SEARCH_DEPTH;
 
     SearchControl c;
     c.stop = &stop_;
@@ -472,9 +406,6 @@ void Session::Go(const std::vector<std::string>& words) {
     c.hard = budget.hard;
     c.nodeLimit = limits.nodes;
     control = &c;
-    ControlloRicerca = CheckSearch;
-    rootMovesAllowed = limits.searchMoves;
-    FiltroRadice = limits.searchMoves.empty() ? nullptr : FilterRoot;
 
     Iteration found;
     std::unique_ptr<Reserve> reserve;
@@ -492,36 +423,39 @@ void Session::Go(const std::vector<std::string>& words) {
             }
             c.hard = depth > ownDepth ? budget.target : budget.hard;
         }
+        // The first iteration always ends: it gives the move.
         c.mayAbandon = depth > 2;
         c.nodesBefore = nodes;
-        Restore(before);
-        const EsitoRicerca e = CercaMossaProgramma(depth);
-        nodes += e.mosse;
-        if (e.abbandonata) break;
-        if (e.nrMosse == 0) {
+        RestoreSnapshot(before);
+        SearchLimits searchLimits;
+        searchLimits.depth = depth;
+        // The pick among equal moves is the program's only in the search that
+        // is the program's own: the library's random sequence then follows
+        // the dialogue's.
+        searchLimits.programPick = depth == ownDepth && limits.depth == 0;
+        searchLimits.rootMoves = limits.searchMoves;
+        searchLimits.abandon = CheckSearch;
+        const LimitedSearchReport r = PlayProgramMoveWithin(searchLimits);
+        nodes += r.movesMade;
+        if (r.abandoned) break;
+        if (!r.found) {
             found = Iteration{};
             break;
         }
-        // The pick among equal moves, the program's, only in the search that
-        // is the program's own: the library's random sequence then follows
-        // the dialogue's.
-        char text[16] = {};
-        GiocaMossaScelta(depth == ownDepth && limits.depth == 0 ? TRUE : FALSE, text);
-        auto after = std::make_unique<Reserve>(Reserve{TakeSnapshot()});
         Iteration it;
-        it.depth = e.profondita;
-        it.best = text;
-        it.score = ToScore(e.valorePosizione, e.mattoInPly);
+        it.depth = r.depth;
+        it.best = r.move;
+        it.score = {r.score.mate, r.score.value};
+        auto after = std::make_unique<Reserve>(Reserve{TakeSnapshot()});
         // The expected reply: the best move of a short search after it,
         // left out when the clock is nearly out.
         if (budget.hard < 0 || budget.hard >= 50) {
-            const bool mayAbandon = c.mayAbandon;
             c.mayAbandon = false;
-            FiltroRadice = nullptr;
-            const EsitoRicerca r = CercaMossaProgramma(3);
-            if (r.nrMosse > 0) it.reply = DaMossaACoordinate(Mosse[1][r.migliore]);
-            FiltroRadice = limits.searchMoves.empty() ? nullptr : FilterRoot;
-            c.mayAbandon = mayAbandon;
+            SearchLimits replyLimits;
+            replyLimits.depth = 3;
+            replyLimits.programPick = false;
+            const LimitedSearchReport reply = PlayProgramMoveWithin(replyLimits);
+            if (reply.found) it.reply = reply.move;
         }
         found = it;
         reserve = std::move(after);
@@ -533,10 +467,8 @@ void Session::Go(const std::vector<std::string>& words) {
                found.best + (found.reply.empty() ? "" : " " + found.reply));
         if (found.score.mate && found.score.value > 0 && depth >= ownDepth) break;  // nothing to gain
     }
-    ControlloRicerca = nullptr;
-    FiltroRadice = nullptr;
     control = nullptr;
-    Restore(before);
+    RestoreSnapshot(before);
 
     if (found.best.empty()) {
         reserve_.reset();

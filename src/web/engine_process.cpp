@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "consolelines.h"
+
 extern char** environ;
 
 namespace tevraweb {
@@ -152,7 +154,7 @@ EngineProcess::Reply EngineProcess::AwaitMove(std::string* move) {
             *move = line.substr(5);
             return Reply::Move;
         }
-        if (line == "TEVRA nessuna mossa legale per la posizione") return Reply::NoLegalMove;
+        if (line == tevra::console::NO_LEGAL_MOVE) return Reply::NoLegalMove;
         // A refusal means the two sides disagree about the game.
         if (line.rfind("Error", 0) == 0) return Reply::Failed;
         // Anything else is the start-up banner and blank lines.

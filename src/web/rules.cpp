@@ -1,14 +1,9 @@
 #include "rules.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <mutex>
 
-#include "filedebug.h"
-#include "generapseudo.h"
-#include "mainconsole.h"
-#include "storiaparita.h"
-#include "varesterne.h"
+#include "motore.h"
 
 namespace tevraweb {
 
@@ -16,103 +11,22 @@ namespace {
 
 std::mutex engineMutex;
 
-// Where the engine's dialogue goes while the server uses it: nowhere.
-std::FILE* NullStream() {
-    static std::FILE* const null = std::fopen("/dev/null", "w");
-    return null;
-}
-
-char PieceLetter(int cell) {
-    static const char letters[] = "qpbrnk";
-    const int kind = cell & 7;
-    if (kind > PZRE) return 0;
-    const char c = letters[kind];
-    return (cell & CASCOLORENERO) ? c : static_cast<char>(c - 'a' + 'A');
-}
-
-std::string SquareName(int square) {
-    return {static_cast<char>('a' + square % 8), static_cast<char>('8' - square / 8)};
-}
-
-// FEN of the engine's current game position; `legal` are the side to move's
-// legal moves, whose en-passant captures tell whether the square is worth naming.
-std::string CurrentFen(const std::vector<structMossa>& legal) {
-    std::string fen;
-    for (int rank = 0; rank < 8; rank++) {
-        int empty = 0;
-        for (int file = 0; file < 8; file++) {
-            const int cell = Sc_P_C_CodP[rank * 8 + file];
-            if (cell == CASVUOTO) {
-                empty++;
-                continue;
-            }
-            if (empty) fen += static_cast<char>('0' + empty);
-            empty = 0;
-            fen += PieceLetter(cell);
-        }
-        if (empty) fen += static_cast<char>('0' + empty);
-        if (rank < 7) fen += '/';
-    }
-    fen += TurnoPartita == BIANCO ? " w " : " b ";
-
-    const int lost = StoriaStausArrocco();
-    std::string castling;
-    if (!(lost & 1)) castling += 'K';
-    if (!(lost & 2)) castling += 'Q';
-    if (!(lost & 4)) castling += 'k';
-    if (!(lost & 8)) castling += 'q';
-    fen += castling.empty() ? "-" : castling;
-
-    std::string ep = "-";
-    for (const auto& m : legal)
-        if (m.EstMossa == ESTENPASS) ep = SquareName(m.CasDest);
-    fen += ' ' + ep;
-
-    // Half-move clock: plies since the last pawn move or capture.
-    const int plies = StoriaNrMosse();
-    int clock = 0;
-    for (int i = 1; i <= plies; i++) {
-        const structMossa* m = StoriaMossa(i);
-        const bool capture = m->CodPCatt != PZVUOTO;
-        if ((m->CodPMosso & 7) == PZPEDONE || capture)
-            clock = 0;
-        else
-            clock++;
-    }
-    fen += ' ' + std::to_string(clock) + ' ' + std::to_string(plies / 2 + 1);
-    return fen;
-}
-
 }  // namespace
 
 bool AnalysePosition(const std::vector<std::string>& moves, PositionInfo& info,
                      std::size_t* refused) {
     std::lock_guard<std::mutex> lock(engineMutex);
-    ReimpostaStatoProcesso();
-    FileUscita = NullStream();
-    InizializzaNuovaPartita();
-    // Both sides' moves are taken as typed: the program never moves here.
-    ForceMode = TRUE;
+    tevra::StartEngine(nullptr);
     for (std::size_t i = 0; i < moves.size(); i++) {
-        if (SeLegaleEseguiMossaAvversario(moves[i].c_str()) == FALSE) {
+        if (!tevra::PlayMove(moves[i]).played) {
             if (refused) *refused = i;
             return false;
         }
     }
-
-    // A depth-2 search leaves exactly the legal moves at ply 1.
-    level = 2;
-    Turno = TurnoPartita;
-    RicorsioneManager();
-    std::vector<structMossa> legal(&Mosse[1][1], &Mosse[1][1] + NrMosse[1]);
-
-    info.legalMoves.clear();
-    for (const auto& m : legal) info.legalMoves.emplace_back(DaMossaAStringa(m, MODECOORD));
-    std::sort(info.legalMoves.begin(), info.legalMoves.end());
-    info.whiteToMove = TurnoPartita == BIANCO;
-    // ScaccoNeri: a black piece attacks the white king, and the other way round.
-    info.inCheck = (info.whiteToMove ? ScaccoNeri() : ScaccoBianchi()) != FALSE;
-    info.fen = CurrentFen(legal);
+    info.legalMoves = tevra::LegalMoves();
+    info.whiteToMove = tevra::WhiteToMove();
+    info.inCheck = tevra::InCheck();
+    info.fen = tevra::Fen();
     return true;
 }
 

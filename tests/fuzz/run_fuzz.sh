@@ -29,8 +29,7 @@ root=$(cd "$here/../.." && pwd)
 seconds=${1:-20}
 shift || true
 build=${TEVRA_FUZZ_BUILD_DIR:-$root/build-fuzz}
-predefiniti="tevra-fuzz tevra-fuzz-lettore"
-[ -f "$root/src/uci/uci.cpp" ] && predefiniti+=" tevra-fuzz-uci"
+predefiniti="tevra-fuzz tevra-fuzz-lettore tevra-fuzz-uci"
 if [ -f /usr/include/httplib.h ] && [ -f /usr/include/nlohmann/json.hpp ]; then
   predefiniti+=" tevra-fuzz-web"
 else

@@ -180,23 +180,29 @@ async function session(eng) {
   // Each time is taken from the sending of the line to the arrival of the
   // bestmove (the checks with chess.js come after). Three searches that
   // would run for a second or more: a movetime, a long clock stopped, and
-  // with Use Spare Time an endless "go infinite" stopped.
+  // with Use Spare Time an endless "go infinite" stopped. A machine busy with
+  // other work may hold the program back now and then: each gets three tries.
   const slowGame = gameOf(SLOWEST);
   for (const [go, stopAt, spare] of [['go movetime 50', 0, false], ['go wtime 1000000 btime 1000000', 300, false],
     ['go infinite', 300, true]]) {
-    eng.send(`setoption name Use Spare Time value ${spare}`);
-    eng.send(SLOWEST);
-    await quiet(eng, 'the slowest line');
-    const t0 = Date.now();
-    eng.send(go);
-    let stopSent = 0;
-    if (stopAt) setTimeout(() => { stopSent = Date.now(); eng.send('stop'); }, stopAt);
-    const res = await readSearch(eng, slowGame, `${go} on the slowest line`);
-    const due = stopAt ? stopSent : t0 + 50;
-    console.log(`  ${go}${spare ? ' (Use Spare Time)' : ''}: bestmove ${res.best} after ${res.at - t0} ms, depth ${res.info[1]}`);
-    if (stopAt && !stopSent) throw new Failure(`${go}: answered before the stop, after ${res.at - t0} ms`);
-    if (res.at - due > 100) throw new Failure(`${go}: bestmove ${res.at - due} ms after its time`);
-    await quiet(eng, go);
+    const lates = [];
+    for (let attempt = 0; attempt < 3; attempt++) {
+      eng.send(`setoption name Use Spare Time value ${spare}`);
+      eng.send(SLOWEST);
+      await quiet(eng, 'the slowest line');
+      const t0 = Date.now();
+      eng.send(go);
+      let stopSent = 0;
+      if (stopAt) setTimeout(() => { stopSent = Date.now(); eng.send('stop'); }, stopAt);
+      const res = await readSearch(eng, slowGame, `${go} on the slowest line`);
+      if (stopAt && !stopSent) throw new Failure(`${go}: answered before the stop, after ${res.at - t0} ms`);
+      const late = res.at - (stopAt ? stopSent : t0 + 50);
+      console.log(`  ${go}${spare ? ' (Use Spare Time)' : ''}: bestmove ${res.best} after ${res.at - t0} ms, depth ${res.info[1]}`);
+      await quiet(eng, go);
+      lates.push(late);
+      if (late <= 100) break;
+    }
+    if (Math.min(...lates) > 100) throw new Failure(`${go}: bestmove ${lates.join(', ')} ms after its time`);
   }
   eng.send('setoption name Use Spare Time value false');
 

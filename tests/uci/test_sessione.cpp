@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "mainconsole.h"
 #include "storiaparita.h"
 #include "uci/uci.h"
 #include "varesterne.h"

@@ -1,5 +1,5 @@
-// Support for tests and developer tools: checking the position's invariants,
-// counting move paths. The program links none of this.
+// Checking the position's invariants, counting move paths: for the tests, and
+// perft for the tools through the engine interface. The program uses none of it.
 #include "strumenti.h"
 
 #include <cstring>

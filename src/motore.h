@@ -1,0 +1,191 @@
+// The engine interface: the one header that front ends and tools include.
+//
+// Plain functions over the one engine of the process (there is exactly one
+// position in it): nothing here is thread-safe, a front end serving several
+// threads serialises its calls. Moves are coordinate words: e2e4, castling as
+// the king's move (e1g1), a promotion with its piece (e7e8q, e7e8n).
+//
+// Queries (LegalMoves, InCheck, Status, Fen, CanonicalMove) leave the engine
+// exactly as they found it, so asking them never changes a later choice of the
+// program. PlayMove, PlayProgramMove and Analyse act as the console's dialogue
+// does, so a game driven through here chooses the moves the console would.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tevra {
+
+constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// The whole process back to its start, then a new game; no trace file. The
+// engine's own dialogue lines (an opponent without a legal move, the timing
+// line of the trace switch) go to `dialogue`, or nowhere when it is null.
+void StartEngine(std::FILE* dialogue = nullptr);
+
+// A new game from the standard position, white to move.
+void NewGame();
+
+// A new game from FEN text. Refused, with the reason in *reason and the
+// engine untouched, for text the engine cannot read or a position it cannot
+// play (see the reasons given). The move counters, when present, carry on.
+bool LoadFen(const std::string& fen, std::string* reason = nullptr);
+
+// FEN of the game's position: the en-passant square only when an en-passant
+// capture is legal, the half-move clock and full-move number of the game.
+std::string Fen();
+
+// Which words name a move. Strictly 4 or 5 characters: two lower-case
+// squares, and a fifth letter only on a pawn's move to the last rank.
+struct MoveWordOptions {
+    // Letters a promotion may carry. The program plays queens and knights only;
+    // a front end that must take every legal move adds "rb": PlayMove then
+    // plays the opponent's rook and bishop promotions too (ALL_PROMOTIONS).
+    std::string promotionLetters = "qn";
+};
+inline const MoveWordOptions ALL_PROMOTIONS{"qnrb"};
+
+// The canonical word (e7e8q for a bare e7e8) of the legal move of the side to
+// move that `word` names, or "" when it names none.
+std::string CanonicalMove(const std::string& word, const MoveWordOptions& options = {});
+
+enum class MoveRefusal {
+    None,
+    Malformed,             // not a move's shape
+    UnsupportedPromotion,  // a promotion to a piece the program does not play
+    Illegal,               // well formed, but no legal move of the side to move
+};
+
+struct PlayResult {
+    bool played = false;
+    std::string move;  // the canonical word of the move played
+    MoveRefusal refusal = MoveRefusal::None;
+    std::string reason;  // why refused: "malformed move", "illegal move", ...
+};
+
+// Plays `word` as the move of the side to move, through the console's intake.
+// A malformed word is refused before the intake sees it; any other goes
+// through it, as a typed word does (the intake's legality search runs, and
+// later choices of the program depend on it).
+PlayResult PlayMove(const std::string& word, const MoveWordOptions& options = {});
+
+// The legal moves of the side to move, canonical words, sorted.
+std::vector<std::string> LegalMoves();
+
+bool WhiteToMove();
+// The side to move is in check.
+bool InCheck();
+
+enum class GameStatus {
+    Playing,
+    Checkmate,
+    Stalemate,
+    DrawThreefold,
+    DrawFiftyMove,
+    DrawInsufficientMaterial,
+};
+
+// The game's status by the rules of chess. Mate and stalemate come first;
+// then insufficient material (K-K, K+B-K, K+N-K, and kings with bishops all on
+// squares of one colour), the third occurrence of the position (same
+// placement, side to move, castling rights and en-passant capture), and 100
+// half-moves without a pawn move or a capture. Repetitions count the
+// positions reached through this interface since the game began.
+GameStatus Status();
+const char* StatusName(GameStatus status);
+
+// Half-moves since the last pawn move or capture; the full-move number.
+int HalfmoveClock();
+int FullmoveNumber();
+
+enum class Phase { Opening, Middlegame, Endgame };
+
+struct RootMove {
+    std::string move;
+    int value = 0;
+};
+
+// What a search did.
+struct SearchReport {
+    bool found = false;  // false: the side to move has no legal move
+    std::string move;    // the program's move (PlayProgramMove)
+    int depth = 0;
+    Phase phase = Phase::Opening;
+    int value = 0;  // the root value of the move chosen, on the program's scale
+    unsigned long long movesMade = 0;  // moves made by the search
+    double seconds = 0;
+    std::vector<RootMove> root;  // the legal moves with their values, in the order tried
+};
+
+// The program's move for the side to move, chosen and played exactly as the
+// console's dialogue does it.
+SearchReport PlayProgramMove();
+
+// The same search for the side to move, the move not chosen nor played.
+SearchReport Analyse();
+
+
+// A root value as a score: mate in `value` moves (negative: the side that
+// searched is mated), or centipawns (1024 on the program's scale is a pawn at
+// ply 1). The mate ply is read from the last search's tables.
+struct Score {
+    bool mate = false;
+    long long value = 0;
+};
+Score ScoreOf(int value);
+
+// The depth of the program's own search for the side to move (its schedule:
+// 5 to 8 by the material left); the engine is left as it was.
+int ProgramDepth();
+
+// A search for front ends that deepen step by step under a clock.
+constexpr int MAX_SEARCH_DEPTH = 29;  // the ply stack's
+struct SearchLimits {
+    int depth = 0;  // plies (2 to 29); 0: the program's own depth
+    // The pick among equal best moves: the program's (the library's random
+    // sequence, as PlayProgramMove), or else the first in the list.
+    bool programPick = true;
+    // Only these root moves, when at least one of them is in the list.
+    std::vector<std::string> rootMoves;
+    // Asked now and then (about every thousand moves made, never inside the
+    // leaf count) with the moves the search has made: true abandons it.
+    bool (*abandon)(unsigned long long movesMade) = nullptr;
+};
+
+// What PlayProgramMoveWithin adds to the report.
+struct LimitedSearchReport : SearchReport {
+    // Cut short by `abandon`: nothing was played and the engine is left in the
+    // middle of the search; restore the snapshot taken before.
+    bool abandoned = false;
+    // The position's value for the side to move: its material balance (a pawn
+    // 100) plus what the search expects to gain from here, positional terms
+    // included; a draw when the best line ends in stalemate; or mate in N.
+    Score score;
+};
+
+// The program's search of the side to move under `limits`, then the move it
+// picks played as the program's move, exactly as PlayProgramMove (which this
+// is, given the program's depth, its pick and no other limit).
+LimitedSearchReport PlayProgramMoveWithin(const SearchLimits& limits);
+
+// The whole state of the game and the engine, to go back to later. It does not
+// carry the dialogue stream nor the library's random sequence (the program's
+// pick among moves of equal value).
+struct EngineState;
+struct Snapshot {
+    std::shared_ptr<const EngineState> state;
+};
+Snapshot TakeSnapshot();
+void RestoreSnapshot(const Snapshot& snapshot);
+
+// Leaf counts of the legal move paths of `depth` plies from the game's
+// position, with the program's own generation and legality test.
+constexpr int MAX_PERFT_DEPTH = 28;
+unsigned long long Perft(int depth);
+// The same split by legal root move: canonical words, sorted.
+std::vector<std::pair<std::string, unsigned long long>> PerftDivide(int depth);
+
+}  // namespace tevra

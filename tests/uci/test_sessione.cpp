@@ -2,12 +2,15 @@
 // "position" plays, and what each limit of "go" does to the iterations.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "storiaparita.h"
+#include "motore.h"
 #include "uci/uci.h"
 #include "varesterne.h"
 #include "xxx.h"
@@ -362,16 +365,23 @@ TEST_F(Session, RookAndBishopPromotions) {
         int square;
         int piece;
         int whiteMaterial, blackMaterial;
+        const char* fen;  // chess.js's
     };
     const Case cases[] = {
-        {"position fen 8/P6k/8/8/8/8/8/K7 w - - 0 1 moves a7a8r", a8, TORREBIANCO, 4097, 1},
-        {"position fen 8/P6k/8/8/8/8/8/K7 w - - 0 1 moves a7a8b", a8, ALFIEREBIANCO, 2433, 1},
-        {"position fen 1n5k/P7/8/8/8/8/8/K7 w - - 0 1 moves a7b8r", b8, TORREBIANCO, 4097, 1},
-        {"position fen 7k/8/8/8/8/8/1p6/R3K3 b - - 0 1 moves b2a1b", a1, ALFIERENERO, 1, 2433},
-        {"position fen 7k/8/8/8/8/8/1p6/4K3 b - - 0 1 moves b2b1r", b1, TORRENERO, 1, 4097},
+        {"position fen 8/P6k/8/8/8/8/8/K7 w - - 0 1 moves a7a8r", a8, TORREBIANCO, 4097, 1,
+         "R7/7k/8/8/8/8/8/K7 b - - 0 1"},
+        {"position fen 8/P6k/8/8/8/8/8/K7 w - - 0 1 moves a7a8b", a8, ALFIEREBIANCO, 2433, 1,
+         "B7/7k/8/8/8/8/8/K7 b - - 0 1"},
+        {"position fen 1n5k/P7/8/8/8/8/8/K7 w - - 0 1 moves a7b8r", b8, TORREBIANCO, 4097, 1,
+         "1R5k/8/8/8/8/8/8/K7 b - - 0 1"},
+        {"position fen 7k/8/8/8/8/8/1p6/R3K3 b - - 0 1 moves b2a1b", a1, ALFIERENERO, 1, 2433,
+         "7k/8/8/8/8/8/8/b3K3 w - - 0 2"},
+        {"position fen 7k/8/8/8/8/8/1p6/4K3 b - - 0 1 moves b2b1r", b1, TORRENERO, 1, 4097,
+         "7k/8/8/8/8/8/8/1r2K3 w - - 0 2"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Send(c.position), Lines{}) << c.position;
+        EXPECT_EQ(tevra::Fen(), c.fen) << c.position;
         EXPECT_EQ(Sc_P_C_CodP[c.square] & 15, c.piece) << c.position;
         EXPECT_EQ(ArrStoriaCapitaleBia[StoriaNrMosse()], c.whiteMaterial) << c.position;
         EXPECT_EQ(ArrStoriaCapitaleNero[StoriaNrMosse()], c.blackMaterial) << c.position;
@@ -381,6 +391,39 @@ TEST_F(Session, RookAndBishopPromotions) {
         EXPECT_EQ(Send(std::string(c.position) + " " + r.best), Lines{}) << c.position;
         EXPECT_EQ(Sc_P_C_CodP[c.square] & 15, c.piece) << c.position;
     }
+}
+
+// Given the program's depth and pick, the search under limits is the
+// program's move: the same move, and the engine left in the same state.
+TEST(SearchWithin, AtTheProgramsDepthItIsTheProgramsMove) {
+    const char* games[] = {"", "e2e4 c7c5 g1f3 e7e6 d2d4 c5d4 f3d4 g8f6", "d2d4 d7d5 c2c4 e7e6 b1c3 g8f6 c1g5 f8e7"};
+    for (const char* game : games) {
+        tevra::StartEngine(nullptr);
+        std::string moves = game;
+        for (std::size_t i = 0; i < moves.size(); i += 5) ASSERT_TRUE(tevra::PlayMove(moves.substr(i, 4)).played);
+        const tevra::Snapshot before = tevra::TakeSnapshot();
+        // The pick reads the calendar second: both runs within the same one.
+        for (;;) {
+            const std::time_t second = std::time(nullptr);
+            std::srand(7);
+            const tevra::SearchReport own = tevra::PlayProgramMove();
+            const StatoMotore after = Motore;
+            tevra::RestoreSnapshot(before);
+            std::srand(7);
+            const tevra::LimitedSearchReport within = tevra::PlayProgramMoveWithin({});
+            if (std::time(nullptr) != second) {
+                tevra::RestoreSnapshot(before);
+                continue;
+            }
+            EXPECT_FALSE(within.abandoned);
+            EXPECT_EQ(within.move, own.move) << game;
+            EXPECT_EQ(within.depth, own.depth) << game;
+            EXPECT_EQ(within.movesMade, own.movesMade) << game;
+            EXPECT_TRUE(Motore == after) << game;
+            break;
+        }
+    }
+    ReimpostaStatoProcesso();
 }
 
 // Lines of random words from the protocol, moves, FEN pieces, numbers and

@@ -427,25 +427,26 @@ TEST(SearchWithin, AtTheProgramsDepthItIsTheProgramsMove) {
         std::string moves = game;
         for (std::size_t i = 0; i < moves.size(); i += 5) ASSERT_TRUE(tevra::PlayMove(moves.substr(i, 4)).played);
         const tevra::Snapshot before = tevra::TakeSnapshot();
-        // The pick reads the calendar second: both runs within the same one.
-        for (;;) {
-            const std::time_t second = std::time(nullptr);
-            std::srand(7);
-            const tevra::SearchReport own = tevra::PlayProgramMove();
-            const StatoMotore after = Motore;
-            tevra::RestoreSnapshot(before);
-            std::srand(7);
-            const tevra::LimitedSearchReport within = tevra::PlayProgramMoveWithin({});
-            if (std::time(nullptr) != second) {
-                tevra::RestoreSnapshot(before);
-                continue;
-            }
-            EXPECT_FALSE(within.abandoned);
+        // The pick among equal moves reads the calendar second: the move
+        // and the state after it are compared when both ran within one.
+        const std::time_t second = std::time(nullptr);
+        std::srand(7);
+        const tevra::SearchReport own = tevra::PlayProgramMove();
+        const StatoMotore after = Motore;
+        tevra::RestoreSnapshot(before);
+        std::srand(7);
+        const tevra::LimitedSearchReport within = tevra::PlayProgramMoveWithin({});
+        EXPECT_FALSE(within.abandoned);
+        EXPECT_EQ(within.depth, own.depth) << game;
+        EXPECT_EQ(within.movesMade, own.movesMade) << game;
+        ASSERT_EQ(within.root.size(), own.root.size()) << game;
+        for (std::size_t i = 0; i < own.root.size(); i++) {
+            EXPECT_EQ(within.root[i].move, own.root[i].move) << game;
+            EXPECT_EQ(within.root[i].value, own.root[i].value) << game;
+        }
+        if (std::time(nullptr) == second) {
             EXPECT_EQ(within.move, own.move) << game;
-            EXPECT_EQ(within.depth, own.depth) << game;
-            EXPECT_EQ(within.movesMade, own.movesMade) << game;
             EXPECT_TRUE(Motore == after) << game;
-            break;
         }
     }
     ReimpostaStatoProcesso();

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 
 #include "motore.h"
@@ -108,7 +107,6 @@ bool GoWord(const std::string& w) {
 // word is none.
 bool ReadNumber(const std::string& w, long long& value) {
     if (w.empty()) return false;
-    errno = 0;
     char* end = nullptr;
     const long long v = std::strtoll(w.c_str(), &end, 10);
     if (end == w.c_str() || *end != '\0') return false;
@@ -172,13 +170,19 @@ TimeBudget PlanTime(const GoLimits& g, bool whiteToMove, long long overhead) {
     const long long time = whiteToMove ? g.whiteTime : g.blackTime;
     if (time < 0) return b;
     const long long increment = whiteToMove ? g.whiteIncrement : g.blackIncrement;
-    const long long left = std::max(1LL, time - overhead);
-    // Sudden death: as if 30 moves were left, so the clock lasts.
+    // A reserve is never spent: a busy machine may hold the program back for
+    // a while now and then. Below it, moves take half the increment, so that
+    // the clock grows back.
+    const long long reserve = std::min(std::max(300LL, 10 * (increment + overhead)), time * 3 / 4);
+    const long long usable = time - overhead - reserve;
+    if (usable <= 0) {
+        b.target = b.hard = std::max(1LL, std::min(increment / 2, (time - overhead) / 4));
+        return b;
+    }
+    // Sudden death: as if 30 moves were left.
     const long long movesLeft = g.movesToGo > 0 ? std::min<long long>(g.movesToGo, 40) : 30;
-    b.target = std::min(left / movesLeft + increment * 3 / 4, left / 2);
-    b.hard = std::min(b.target * 4, left * 3 / 4);
-    b.target = std::max(1LL, b.target);
-    b.hard = std::max(1LL, b.hard);
+    b.target = std::max(1LL, std::min(usable / movesLeft + increment * 3 / 4, usable / 2));
+    b.hard = std::max(b.target, std::min(b.target * 3, usable));
     return b;
 }
 
@@ -412,14 +416,15 @@ void Session::Go(const std::vector<std::string>& words) {
     unsigned long long nodes = 0;
     for (int depth = std::min(2, lastDepth); depth <= lastDepth; depth++) {
         if (depth > 2) {
-            // A new iteration only while it may end in time; past the
-            // program's depth, only within the time aimed at.
+            // A new iteration only within the time aimed at (past the
+            // program's depth, within half of it); it is cut at the hard
+            // limit (past the program's depth, at the time aimed at).
             const long long elapsed = ElapsedOnClock(c);
             if (stop_) break;
             if (c.nodeLimit > 0 && nodes >= c.nodeLimit) break;
             if (budget.target >= 0 && elapsed >= 0) {
                 if (depth > ownDepth && elapsed * 2 >= budget.target) break;
-                if (elapsed >= budget.hard) break;
+                if (elapsed >= budget.target) break;
             }
             c.hard = depth > ownDepth ? budget.target : budget.hard;
         }
@@ -447,15 +452,18 @@ void Session::Go(const std::vector<std::string>& words) {
         it.best = r.move;
         it.score = {r.score.mate, r.score.value};
         auto after = std::make_unique<Reserve>(Reserve{TakeSnapshot()});
-        // The expected reply: the best move of a short search after it,
-        // left out when the clock is nearly out.
-        if (budget.hard < 0 || budget.hard >= 50) {
-            c.mayAbandon = false;
+        // The expected reply: the best move of a short search after it, when
+        // the time allows; cut like any other search.
+        const long long elapsed = ElapsedOnClock(c);
+        if (budget.target < 0 || (elapsed >= 0 && elapsed * 2 < budget.target)) {
+            c.mayAbandon = true;
+            c.nodesBefore = nodes;
             SearchLimits replyLimits;
             replyLimits.depth = 3;
             replyLimits.programPick = false;
+            replyLimits.abandon = CheckSearch;
             const LimitedSearchReport reply = PlayProgramMoveWithin(replyLimits);
-            if (reply.found) it.reply = reply.move;
+            if (!reply.abandoned && reply.found) it.reply = reply.move;
         }
         found = it;
         reserve = std::move(after);

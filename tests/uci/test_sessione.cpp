@@ -118,7 +118,7 @@ TEST(TimePlan, EveryClockLeavesTimeAndMovetimeIsKept) {
         {"go wtime 60000 btime 1 winc 10", true, 1000, 3000, 45000},
         {"go wtime 60000 btime 100 binc 10", false, 1, 10, 52},
         {"go wtime 1 btime 1", true, 1, 1, 1},
-        {"go wtime 10000 btime 10000 winc 100 binc 100 movestogo 1", true, 4000, 5000, 7500},
+        {"go wtime 10000 btime 10000 winc 100 binc 100 movestogo 1", true, 4000, 5000, 8700},
         {"go wtime 300000 btime 300000 movestogo 40", false, 7000, 8000, 32000},
     };
     for (const Case& c : cases) {
@@ -140,6 +140,31 @@ TEST(TimePlan, EveryClockLeavesTimeAndMovetimeIsKept) {
     EXPECT_EQ(none.moveTime, 0);
     EXPECT_EQ(none.searchMoves, (std::vector<std::string>{"e2e4", "d2d4"}));
     EXPECT_EQ(PlanTime(ParseGo({"go", "depth", "4"}), true, 30).hard, -1);
+}
+
+// Whole games on the clock where every fourth move runs to the hard limit,
+// the others to the time aimed at, and the system adds 5 ms to each: the
+// clock never runs out, and keeps a reserve.
+TEST(TimePlan, AGameOfHardLimitsNeverLosesOnTime) {
+    struct Control {
+        long long base, increment;
+        int moves;  // without an increment a clock lasts for so many moves only
+    };
+    for (const Control tc : {Control{60000, 10, 300}, Control{10000, 100, 300}, Control{300000, 0, 150}}) {
+        long long clock = tc.base;
+        long long lowest = clock;
+        for (int move = 0; move < tc.moves; move++) {
+            tevra::uci::GoLimits g;
+            g.whiteTime = clock;
+            g.whiteIncrement = tc.increment;
+            const tevra::uci::TimeBudget b = tevra::uci::PlanTime(g, true, 30);
+            clock -= (move % 4 == 3 ? b.hard : b.target) + 5;
+            ASSERT_GT(clock, 0) << tc.base << "+" << tc.increment << ", move " << move;
+            clock += tc.increment;
+            lowest = std::min(lowest, clock);
+        }
+        EXPECT_GT(lowest, tc.increment > 0 ? 100 : 0) << tc.base << "+" << tc.increment;
+    }
 }
 
 TEST_F(Session, HandshakeOptionsAndWordsWithoutAnswer) {
@@ -402,25 +427,26 @@ TEST(SearchWithin, AtTheProgramsDepthItIsTheProgramsMove) {
         std::string moves = game;
         for (std::size_t i = 0; i < moves.size(); i += 5) ASSERT_TRUE(tevra::PlayMove(moves.substr(i, 4)).played);
         const tevra::Snapshot before = tevra::TakeSnapshot();
-        // The pick reads the calendar second: both runs within the same one.
-        for (;;) {
-            const std::time_t second = std::time(nullptr);
-            std::srand(7);
-            const tevra::SearchReport own = tevra::PlayProgramMove();
-            const StatoMotore after = Motore;
-            tevra::RestoreSnapshot(before);
-            std::srand(7);
-            const tevra::LimitedSearchReport within = tevra::PlayProgramMoveWithin({});
-            if (std::time(nullptr) != second) {
-                tevra::RestoreSnapshot(before);
-                continue;
-            }
-            EXPECT_FALSE(within.abandoned);
+        // The pick among equal moves reads the calendar second: the move
+        // and the state after it are compared when both ran within one.
+        const std::time_t second = std::time(nullptr);
+        std::srand(7);
+        const tevra::SearchReport own = tevra::PlayProgramMove();
+        const StatoMotore after = Motore;
+        tevra::RestoreSnapshot(before);
+        std::srand(7);
+        const tevra::LimitedSearchReport within = tevra::PlayProgramMoveWithin({});
+        EXPECT_FALSE(within.abandoned);
+        EXPECT_EQ(within.depth, own.depth) << game;
+        EXPECT_EQ(within.movesMade, own.movesMade) << game;
+        ASSERT_EQ(within.root.size(), own.root.size()) << game;
+        for (std::size_t i = 0; i < own.root.size(); i++) {
+            EXPECT_EQ(within.root[i].move, own.root[i].move) << game;
+            EXPECT_EQ(within.root[i].value, own.root[i].value) << game;
+        }
+        if (std::time(nullptr) == second) {
             EXPECT_EQ(within.move, own.move) << game;
-            EXPECT_EQ(within.depth, own.depth) << game;
-            EXPECT_EQ(within.movesMade, own.movesMade) << game;
             EXPECT_TRUE(Motore == after) << game;
-            break;
         }
     }
     ReimpostaStatoProcesso();

@@ -50,6 +50,10 @@ inline void CambiaInsieme(int colore, int tipo, Insieme caselle) {
     InsiemiColore[colore] ^= caselle;
 }
 
+constexpr int PezzoPromosso(int est) {
+    return est == ESTPROMDONNA ? PZDONNA : est == ESTPROMCAV ? PZCAVALLO : est == ESTPROMTORRE ? PZTORRE : PZALFIERE;
+}
+
 template <int Colore>
 [[gnu::always_inline]] inline void Esegui(const structMossa& m, int livello) {
     using L = Lato<Colore>;
@@ -90,8 +94,10 @@ template <int Colore>
             break;
         }
         case ESTPROMDONNA:
-        case ESTPROMCAV: {
-            const int nuovo = m.EstMossa == ESTPROMDONNA ? PZDONNA : PZCAVALLO;
+        case ESTPROMCAV:
+        case ESTPROMTORRE:
+        case ESTPROMALFIERE: {
+            const int nuovo = PezzoPromosso(m.EstMossa);
             const int k = IndiceCella(Sc_P_C_CodP[a]);
             pezzi[k] = Voce(a, nuovo);
             Sc_P_C_CodP[a] = Cella(k, L::propri | nuovo);
@@ -139,12 +145,14 @@ template <int Colore>
             CambiaInsieme(L::nemico, PZPEDONE, Bit(a - L::passo));
             break;
         case ESTPROMDONNA:
-        case ESTPROMCAV: {
+        case ESTPROMCAV:
+        case ESTPROMTORRE:
+        case ESTPROMALFIERE: {
             const int k = IndiceCella(Sc_P_C_CodP[da]);
             pezzi[k] = Voce(da, PZPEDONE);
             Sc_P_C_CodP[da] = Cella(k, L::propri | PZPEDONE);
             InsiemiPezzi[Colore][PZPEDONE] ^= Bit(a);
-            InsiemiPezzi[Colore][m.EstMossa == ESTPROMDONNA ? PZDONNA : PZCAVALLO] ^= Bit(a);
+            InsiemiPezzi[Colore][PezzoPromosso(m.EstMossa)] ^= Bit(a);
             break;
         }
         default:

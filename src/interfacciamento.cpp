@@ -41,6 +41,8 @@ void ScriviMossa(char* testo, const structMossa& Mossa, int Mode, int colore) {
     if (Mode != MODECODCOORD) {
         if (Mossa.EstMossa == ESTPROMDONNA) *p++ = 'q';
         else if (Mossa.EstMossa == ESTPROMCAV) *p++ = 'n';
+        else if (Mossa.EstMossa == ESTPROMTORRE) *p++ = 'r';
+        else if (Mossa.EstMossa == ESTPROMALFIERE) *p++ = 'b';
     }
     *p = '\0';
 }

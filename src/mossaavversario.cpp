@@ -63,3 +63,25 @@ int SeLegaleEseguiMossaAvversario(const char* Input) {
     }
     return FALSE;
 }
+
+int SeLegaleEseguiSottopromozione(const char* Input) {
+    if (std::strlen(Input) != 5 || (Input[4] != 'r' && Input[4] != 'b')) return FALSE;
+    const int Da = DaCoordinateACasa(Input[0], Input[1]);
+    const int A = DaCoordinateACasa(Input[2], Input[3]);
+    if (Da < 0 || A < 0) return FALSE;
+    ElencaMosseLegali();
+    for (int iMossa = 1; iMossa <= NrMosse[1]; iMossa++) {
+        structMossa& m = Mosse[1][iMossa];
+        if (m.CasPart != Da || m.CasDest != A || m.EstMossa != ESTPROMDONNA) continue;
+        // The legal queen promotion on these squares, turned into the piece
+        // asked for; its running value counts that piece instead of a queen.
+        const bool torre = Input[4] == 'r';
+        const int guadagno = (torre ? ArrValoreTorre[1] : ArrValoreAlfiere[1]) - ArrValorePedone[1];
+        m.ValoreNodo -= ArrValorePedPromD[1] - guadagno;
+        m.EstMossa = torre ? ESTPROMTORRE : ESTPROMALFIERE;
+        GiocaMossaRadice(iMossa);
+        if (ForceMode == FALSE && ColoreProgramma == VUOTO) ColoreProgramma = TurnoPartita;
+        return TRUE;
+    }
+    return FALSE;
+}

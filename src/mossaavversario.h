@@ -9,3 +9,10 @@ int SeLegaleEseguiMossaAvversario(const char* Input);
 // of the one read, valid until the intake returns. The program never sets it;
 // the fuzzer names "the k-th legal move" with it, without a search of its own.
 extern const char* (*ParolaDaMosseLegali)(const char* parola);
+
+// The opponent's promotion to a rook or a bishop ("a7a8r", "b2b1b"), which the
+// program itself never plays: TRUE when it is legal and has been played into
+// the game (board, lists, game record and material), as the intake plays a
+// move. For front ends that must take every legal move; the dialogues never
+// call it.
+int SeLegaleEseguiSottopromozione(const char* Input);

@@ -37,23 +37,11 @@ void ImpostaFaseEProfondita() {
     InizializzaValorePezzi(level);
 }
 
-int GeneraEdEseguiMossaProgramma(char* CoordinateMossa) {
-    Turno = TurnoPartita;
-    ImpostaFaseEProfondita();
+namespace {
 
-    // Processor time on Linux; Windows' clock() counts wall time from the
-    // start. Only the trace switch's report shows it.
-    const std::clock_t istante1 = std::clock();
-    RicorsioneManager();
-    const std::clock_t istante2 = std::clock();
-    if (fdp != 0 && FileUscita != nullptr)
-        std::fprintf(FileUscita, "   tempo per esplorare %d ply = %ld\n", level,
-                     static_cast<long>(istante2 - istante1));
-
-    if (NrMosse[1] == 0) return FALSE;
-
-    // All root moves sharing the best value, in list order.
-    static int PosizMUV[DIMLISTAMOSSE];
+// The slots of all root moves that share the best value, in list order, in
+// PosizMUV[1..n]; returns n.
+int MiglioriRadice(int* PosizMUV) {
     int NrMosseUgualeVal = 0;
     valmax = -INFINITO;
     for (int iMossa = 1; iMossa <= NrMosse[1]; iMossa++) {
@@ -68,13 +56,87 @@ int GeneraEdEseguiMossaProgramma(char* CoordinateMossa) {
             PosizMUV[1] = iMossa;
         }
     }
-    const int Indice = PosizMUV[RetRandom(NrMosseUgualeVal)];
+    return NrMosseUgualeVal;
+}
 
+void GiocaComeProgramma(int Indice, char* CoordinateMossa) {
     p_Mossa = &Mosse[1][Indice];
     ValoreUltimaMossaTevra = p_Mossa->ValoreNodo;
     GiocaMossaRadice(Indice);
 
     std::snprintf(CoordinateMossa, 6, "%s", DaMossaDaEseguireAStringa());
     if (TracciaAttiva()) std::fprintf(fp, "\n TEVRA muove: %s\n", CoordinateMossa);
+}
+
+}  // namespace
+
+int GeneraEdEseguiMossaProgramma(char* CoordinateMossa) {
+    Turno = TurnoPartita;
+    ImpostaFaseEProfondita();
+
+    // Processor time on Linux; Windows' clock() counts wall time from the
+    // start. Only the trace switch's report shows it.
+    const std::clock_t istante1 = std::clock();
+    RicorsioneManager();
+    const std::clock_t istante2 = std::clock();
+    if (fdp != 0 && FileUscita != nullptr)
+        std::fprintf(FileUscita, "   tempo per esplorare %d ply = %ld\n", level,
+                     static_cast<long>(istante2 - istante1));
+
+    if (NrMosse[1] == 0) return FALSE;
+    return GiocaMossaScelta(TRUE, CoordinateMossa);
+}
+
+EsitoRicerca CercaMossaProgramma(int profondita) {
+    Turno = TurnoPartita;
+    ImpostaFaseEProfondita();
+    if (profondita > 0) {
+        level = profondita > MAXLEV - 1 ? MAXLEV - 1 : profondita;
+        InizializzaValorePezzi(level);
+    }
+    // The search shifts every value by the parent's running value and counts
+    // material from the root: both are put back for the position's value.
+    const int padre = StoriaUltimaMossa().ValoreNodo;
+    const unsigned long long prima = ContaMosseRicerca;
+    RicorsioneManager();
+
+    EsitoRicerca e;
+    e.abbandonata = RicercaAbbandonata;
+    e.profondita = level;
+    e.mosse = ContaMosseRicerca - prima;
+    if (e.abbandonata) return e;
+    e.nrMosse = NrMosse[1];
+    if (e.nrMosse == 0) return e;
+    static int PosizMUV[DIMLISTAMOSSE];
+    MiglioriRadice(PosizMUV);
+    e.migliore = PosizMUV[1];
+    const int v = Mosse[1][e.migliore].ValoreNodo;
+    e.valoreRadice = v;
+    const long long assoluto = v < 0 ? -static_cast<long long>(v) : v;
+    if (assoluto > VALOREBASEMATTO / 2) {
+        // The mate table of this search says at which ply the mate falls.
+        int ply = 1;
+        for (int i = 1; i <= level; i++)
+            if (ArrValoreMatto[i] == assoluto) {
+                ply = i;
+                break;
+            }
+        e.mattoInPly = v > 0 ? ply : -ply;
+    } else if (v == ValoreStallo[1]) {
+        // A stalemate in the line: a draw, whatever the material.
+        e.valorePosizione = 0;
+    } else {
+        e.valorePosizione = v + padre + StoriaCapitaleNettolev1(Turno);
+    }
+    return e;
+}
+
+int GiocaMossaScelta(int aCaso, char* CoordinateMossa) {
+    if (NrMosse[1] == 0) return FALSE;
+    // All root moves sharing the best value, in list order.
+    static int PosizMUV[DIMLISTAMOSSE];
+    const int NrMosseUgualeVal = MiglioriRadice(PosizMUV);
+    const int Indice = PosizMUV[aCaso != FALSE ? RetRandom(NrMosseUgualeVal) : 1];
+    GiocaComeProgramma(Indice, CoordinateMossa);
     return TRUE;
 }

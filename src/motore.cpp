@@ -234,7 +234,10 @@ PlayResult PlayMove(const std::string& word, const MoveWordOptions& options) {
         const int forceMode = ForceMode;
         const int programColour = ColoreProgramma;
         ForceMode = TRUE;
-        const bool played = SeLegaleEseguiMossaAvversario(word.c_str()) != FALSE;
+        // Rook and bishop promotions are the opponent's only, taken on request.
+        const bool under = word.size() == 5 && (word[4] == 'r' || word[4] == 'b');
+        const bool played = (under ? SeLegaleEseguiSottopromozione(word.c_str())
+                                   : SeLegaleEseguiMossaAvversario(word.c_str())) != FALSE;
         ForceMode = forceMode;
         ColoreProgramma = programColour;
         if (!played) result.refusal = MoveRefusal::Illegal;
@@ -349,6 +352,65 @@ SearchReport Analyse() {
     const auto start = std::chrono::steady_clock::now();
     RicorsioneManager();
     return Report(before, std::chrono::steady_clock::now() - start);
+}
+
+int ProgramDepth() {
+    return Preserving([] {
+        ImpostaFaseEProfondita();
+        return level;
+    });
+}
+
+namespace {
+
+std::vector<std::string> rootMovesAllowed;
+
+// Drops the root moves not named, unless that would drop them all.
+void KeepRootMovesAllowed() {
+    auto named = [](const structMossa& m) {
+        return std::find(rootMovesAllowed.begin(), rootMovesAllowed.end(), WordOf(m)) != rootMovesAllowed.end();
+    };
+    if (std::none_of(&Mosse[1][1], &Mosse[1][NrMosse[1] + 1], named)) return;
+    int kept = 0;
+    for (int i = 1; i <= NrMosse[1]; i++)
+        if (named(Mosse[1][i])) Mosse[1][++kept] = Mosse[1][i];
+    NrMosse[1] = kept;
+}
+
+}  // namespace
+
+LimitedSearchReport PlayProgramMoveWithin(const SearchLimits& limits) {
+    rootMovesAllowed = limits.rootMoves;
+    FiltroRadice = limits.rootMoves.empty() ? nullptr : KeepRootMovesAllowed;
+    ControlloRicerca = limits.abandon;
+    const unsigned long long before = ContaMosseRicerca;
+    const auto start = std::chrono::steady_clock::now();
+    const EsitoRicerca e = CercaMossaProgramma(limits.depth);
+    const auto took = std::chrono::steady_clock::now() - start;
+    FiltroRadice = nullptr;
+    ControlloRicerca = nullptr;
+
+    LimitedSearchReport r;
+    r.abandoned = e.abbandonata;
+    r.depth = e.profondita;
+    r.phase = PhaseOf(faseGioco);
+    r.movesMade = ContaMosseRicerca - before;
+    r.seconds = std::chrono::duration<double>(took).count();
+    if (r.abandoned || e.nrMosse == 0) return r;
+    static_cast<SearchReport&>(r) = Report(before, took);
+    r.abandoned = false;
+    if (e.mattoInPly != 0) {
+        const long long moves = (std::abs(e.mattoInPly) + 1) / 2;
+        r.score = {true, e.mattoInPly > 0 ? moves : -moves};
+    } else {
+        r.score = {false, static_cast<long long>(e.valorePosizione) * 100 / VALOREBASEPEDONE};
+    }
+    char word[16] = {};
+    GiocaMossaScelta(limits.programPick ? TRUE : FALSE, word);
+    r.move = word;
+    r.value = ValoreUltimaMossaTevra;
+    RecordMovePlayed();
+    return r;
 }
 
 Score ScoreOf(int value) {

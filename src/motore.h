@@ -41,12 +41,12 @@ std::string Fen();
 // Which words name a move. Strictly 4 or 5 characters: two lower-case
 // squares, and a fifth letter only on a pawn's move to the last rank.
 struct MoveWordOptions {
-    // Letters a promotion may carry. The program plays queens and knights
-    // only: another letter added here passes the shape test and then names
-    // no legal move (Illegal) until the engine plays that piece; left out, it
-    // is refused as UnsupportedPromotion (r, b) or Malformed.
+    // Letters a promotion may carry. The program plays queens and knights only;
+    // a front end that must take every legal move adds "rb": PlayMove then
+    // plays the opponent's rook and bishop promotions too (ALL_PROMOTIONS).
     std::string promotionLetters = "qn";
 };
+inline const MoveWordOptions ALL_PROMOTIONS{"qnrb"};
 
 // The canonical word (e7e8q for a bare e7e8) of the legal move of the side to
 // move that `word` names, or "" when it names none.
@@ -133,6 +133,7 @@ SearchReport PlayProgramMove();
 // Like the program's own search it moves the ordering squares (see PlayMove).
 SearchReport Analyse();
 
+
 // A root value as a score: mate in `value` moves (negative: the side that
 // searched is mated), or centipawns (1024 on the program's scale is a pawn at
 // ply 1). The mate ply is read from the last search's tables.
@@ -141,6 +142,40 @@ struct Score {
     long long value = 0;
 };
 Score ScoreOf(int value);
+
+// The depth of the program's own search for the side to move (its schedule:
+// 5 to 8 by the material left); the engine is left as it was.
+int ProgramDepth();
+
+// A search for front ends that deepen step by step under a clock.
+constexpr int MAX_SEARCH_DEPTH = 29;  // the ply stack's
+struct SearchLimits {
+    int depth = 0;  // plies (2 to 29); 0: the program's own depth
+    // The pick among equal best moves: the program's (the library's random
+    // sequence, as PlayProgramMove), or else the first in the list.
+    bool programPick = true;
+    // Only these root moves, when at least one of them is in the list.
+    std::vector<std::string> rootMoves;
+    // Asked now and then (about every thousand moves made, never inside the
+    // leaf count) with the moves the search has made: true abandons it.
+    bool (*abandon)(unsigned long long movesMade) = nullptr;
+};
+
+// What PlayProgramMoveWithin adds to the report.
+struct LimitedSearchReport : SearchReport {
+    // Cut short by `abandon`: nothing was played and the engine is left in the
+    // middle of the search; restore the snapshot taken before.
+    bool abandoned = false;
+    // The position's value for the side to move: its material balance (a pawn
+    // 100) plus what the search expects to gain from here, positional terms
+    // included; a draw when the best line ends in stalemate; or mate in N.
+    Score score;
+};
+
+// The program's search of the side to move under `limits`, then the move it
+// picks played as the program's move, exactly as PlayProgramMove (which this
+// is, given the program's depth, its pick and no other limit).
+LimitedSearchReport PlayProgramMoveWithin(const SearchLimits& limits);
 
 // The whole state of the game and the engine, to go back to later. It does not
 // carry the dialogue stream nor the library's random sequence (the program's

@@ -6,6 +6,7 @@
 #include "ricerca.h"
 
 #include <cstdio>
+#include <limits>
 
 #include "eseguimossaannullamossa.h"
 #include "filedebug.h"
@@ -129,6 +130,10 @@ struct Cammino {
 
 }  // namespace
 
+bool (*ControlloRicerca)(unsigned long long mosseFatte) = nullptr;
+bool RicercaAbbandonata = false;
+void (*FiltroRadice)() = nullptr;
+
 void CutOff() {
     lev--;
     levm1 = lev - 1;
@@ -165,6 +170,14 @@ void RicorsioneManager() {
     PreparaBilancioPosizionale(1);
     OrdinaPerTurno();
     GeneraPly(Turno, 1, Mosse[0][0]);
+    if (FiltroRadice != nullptr) FiltroRadice();
+
+    // The check is one compare per move made outside the leaf loop; without a
+    // checker the threshold is never reached.
+    constexpr unsigned long long PASSOCONTROLLO = 1024;
+    unsigned long long prossimoControllo =
+        ControlloRicerca != nullptr ? PASSOCONTROLLO : std::numeric_limits<unsigned long long>::max();
+    RicercaAbbandonata = false;
 
     Cammino c{1, Turno, 0};
     for (;;) {
@@ -176,6 +189,13 @@ void RicorsioneManager() {
         // made only when its ply + 1 < level, so the ply it leads to is never a
         // leaf and is always generated in full.
         if (Z[c.ply] < NrMosse[c.ply]) {
+            if (c.mosse >= prossimoControllo) {
+                prossimoControllo = c.mosse + PASSOCONTROLLO;
+                if (ControlloRicerca(c.mosse)) {
+                    RicercaAbbandonata = true;
+                    break;
+                }
+            }
             const structMossa& m = c.Scendi();
             if (c.ply <= levelm2) c.Ordina();
             if (GeneraPly(c.turno, c.ply, m) != FALSE) c.Taglia();

@@ -101,6 +101,11 @@ constexpr int ESTARRLUNGO = 2;
 constexpr int ESTENPASS = 4;
 constexpr int ESTPROMDONNA = 16;
 constexpr int ESTPROMCAV = 32;
+// The opponent's promotions to a rook or a bishop: the program never
+// generates them; a front end that must accept every legal move plays them
+// into the game (GiocaSottopromozione).
+constexpr int ESTPROMTORRE = 64;
+constexpr int ESTPROMALFIERE = 128;
 
 // Ply stack.
 constexpr int MAXLEV = 30;

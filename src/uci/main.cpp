@@ -20,6 +20,8 @@
 
 namespace {
 
+tevra::uci::Session* session = nullptr;
+
 std::mutex muUscita;
 
 void ScriviRiga(const std::string& riga) {
@@ -47,7 +49,7 @@ std::string PrimaParola(const std::string& riga) {
     return riga.substr(i, j == std::string::npos ? std::string::npos : j - i);
 }
 
-// One line of at most LUNGHEZZAMAXRIGA + 1 characters (the session refuses a
+// One line of at most MAX_LINE_LENGTH + 1 characters (the session refuses a
 // longer one; what lies beyond is dropped unread into memory). False at the
 // end of the input with nothing read.
 bool LeggiRiga(std::string& riga) {
@@ -57,7 +59,7 @@ bool LeggiRiga(std::string& riga) {
     while ((c = std::getc(stdin)) != EOF) {
         letto = true;
         if (c == '\n') return true;
-        if (riga.size() <= uci::LUNGHEZZAMAXRIGA) riga.push_back(static_cast<char>(c));
+        if (riga.size() <= tevra::uci::MAX_LINE_LENGTH) riga.push_back(static_cast<char>(c));
     }
     return letto;
 }
@@ -69,7 +71,7 @@ void Lettore() {
         std::unique_lock<std::mutex> blocco(muCoda);
         if (parola == "quit") {
             if (ricercaInCorso) {
-                // At once: the search cannot be cut short. No line is left
+                // At once, without the search's answer. No line is left
                 // half written.
                 std::lock_guard<std::mutex> bloccoUscita(muUscita);
                 std::fflush(stdout);
@@ -79,6 +81,10 @@ void Lettore() {
             // waiting among them is started.
             quitLetto = true;
         }
+        // A search under way (or waiting its turn) is told at once; the line
+        // still goes through the session in order, for a held-back answer.
+        if (parola == "stop" && goInCorso > 0) session->RequestStop();
+        if (parola == "ponderhit" && goInCorso > 0) session->PonderHit();
         if (parola == "isready" && goInCorso > 0) {
             blocco.unlock();
             ScriviRiga("readyok");
@@ -98,8 +104,8 @@ const char USAGE[] =
     "Usage: tevra-uci [--help | --version]\n"
     "\n"
     "The TEVRA chess engine over the UCI protocol: add it to a chess GUI as a UCI\n"
-    "engine. It reads UCI commands on standard input, has no options and writes\n"
-    "no file.\n"
+    "engine. It reads UCI commands on standard input, takes its options from the\n"
+    "GUI (setoption) and writes no file.\n"
     "\n"
     "  --help     this text\n"
     "  --version  the version and the licence\n";
@@ -109,7 +115,8 @@ const char USAGE[] =
 int main(int argc, char** argv) {
     tevra::UseBinaryStandardStreams();
     if (tevra::AnswerInfoOption(argc, argv, "tevra-uci", USAGE, stdout)) return 0;
-    uci::Sessione sessione(ScriviRiga);
+    tevra::uci::Session sessione(ScriviRiga);
+    session = &sessione;
     std::thread lettore(Lettore);
     lettore.detach();
     for (;;) {
@@ -125,7 +132,7 @@ int main(int argc, char** argv) {
             if (go && quitLetto) break;
             ricercaInCorso = go;
         }
-        const bool continua = sessione.Esegui(riga);
+        const bool continua = sessione.Execute(riga);
         if (go) {
             std::lock_guard<std::mutex> blocco(muCoda);
             goInCorso--;

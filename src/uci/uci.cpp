@@ -1,224 +1,491 @@
-// The UCI session over the engine's globals.
+// The UCI session over the engine.
 #include "uci.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 
 #include "motore.h"
 
-namespace uci {
+namespace tevra::uci {
 
 namespace {
 
-bool Spazio(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+// ---------------------------------------------------------------------------
+// The search under limits: what the poll in the search asks.
 
-std::vector<std::string> Parole(const std::string& riga) {
-    std::vector<std::string> parole;
+using Clock = std::chrono::steady_clock;
+
+long long NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+}
+
+struct SearchControl {
+    const std::atomic<bool>* stop = nullptr;
+    const std::atomic<bool>* ponderHit = nullptr;
+    const std::atomic<long long>* ponderHitAt = nullptr;
+    bool pondering = false;   // no time limit until the ponder hit
+    long long start = 0;      // ms, steady clock
+    long long hard = -1;      // ms after the start (or the ponder hit); -1: none
+    unsigned long long nodeLimit = 0;    // 0: none
+    unsigned long long nodesBefore = 0;  // moves made by the finished iterations
+    bool mayAbandon = false;  // the first iteration always ends: it gives the move
+};
+
+SearchControl* control = nullptr;
+
+// Milliseconds since the clock of this move started: its start, or the ponder
+// hit when pondering; -1 while pondering with no hit yet.
+long long ElapsedOnClock(const SearchControl& c) {
+    if (c.pondering) {
+        if (!c.ponderHit->load()) return -1;
+        return NowMs() - c.ponderHitAt->load();
+    }
+    return NowMs() - c.start;
+}
+
+bool CheckSearch(unsigned long long movesMade) {
+    const SearchControl& c = *control;
+    if (!c.mayAbandon) return false;
+    if (c.stop->load(std::memory_order_relaxed)) return true;
+    if (c.nodeLimit > 0 && c.nodesBefore + movesMade >= c.nodeLimit) return true;
+    if (c.hard >= 0) {
+        const long long t = ElapsedOnClock(c);
+        if (t >= 0 && t >= c.hard) return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Words.
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
     std::size_t i = 0;
-    while (i < riga.size()) {
-        while (i < riga.size() && Spazio(riga[i])) i++;
+    while (i < line.size()) {
+        while (i < line.size() && IsSpace(line[i])) i++;
         std::size_t j = i;
-        while (j < riga.size() && !Spazio(riga[j])) j++;
-        if (j > i) parole.push_back(riga.substr(i, j - i));
+        while (j < line.size() && !IsSpace(line[j])) j++;
+        if (j > i) words.push_back(line.substr(i, j - i));
         i = j;
     }
-    return parole;
+    return words;
 }
 
 // Text echoed back in an "info string": one line, no control bytes.
-std::string Pulito(const std::string& testo) {
-    std::size_t i = 0, j = testo.size();
-    while (i < j && Spazio(testo[i])) i++;
-    while (j > i && Spazio(testo[j - 1])) j--;
-    std::string s = testo.substr(i, j - i);
+std::string Clean(const std::string& text) {
+    std::size_t i = 0, j = text.size();
+    while (i < j && IsSpace(text[i])) i++;
+    while (j > i && IsSpace(text[j - 1])) j--;
+    std::string s = text.substr(i, j - i);
     for (char& c : s)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
     return s;
 }
 
-std::string Unisci(const std::vector<std::string>& parole, std::size_t da, std::size_t a) {
+std::string Join(const std::vector<std::string>& words, std::size_t from, std::size_t to) {
     std::string s;
-    for (std::size_t k = da; k < a; k++) {
+    for (std::size_t k = from; k < to; k++) {
         if (!s.empty()) s += ' ';
-        s += parole[k];
+        s += words[k];
     }
     return s;
 }
 
-// Words of "go" followed by a value; the value is read past and not used:
-// the program's own depth schedule decides every search.
-bool ParolaConValore(const std::string& w) {
+bool GoWordWithValue(const std::string& w) {
     return w == "wtime" || w == "btime" || w == "winc" || w == "binc" || w == "movestogo" || w == "depth" ||
            w == "nodes" || w == "mate" || w == "movetime";
 }
 
-bool ParolaDiGo(const std::string& w) {
-    return ParolaConValore(w) || w == "infinite" || w == "ponder" || w == "searchmoves";
+bool GoWord(const std::string& w) {
+    return GoWordWithValue(w) || w == "infinite" || w == "ponder" || w == "searchmoves";
+}
+
+// A whole decimal number, clamped to what the limits need; false when the
+// word is none.
+bool ReadNumber(const std::string& w, long long& value) {
+    if (w.empty()) return false;
+    char* end = nullptr;
+    const long long v = std::strtoll(w.c_str(), &end, 10);
+    if (end == w.c_str() || *end != '\0') return false;
+    value = v;  // strtoll saturates on overflow
+    return true;
+}
+
+std::string ScoreText(const Score& s) {
+    return (s.mate ? "score mate " : "score cp ") + std::to_string(s.value);
 }
 
 }  // namespace
 
-Punteggio ConvertiPunteggio(int valore) {
-    const tevra::Score score = tevra::ScoreOf(valore);
-    return {score.mate, score.value};
+// ---------------------------------------------------------------------------
+
+Score ToScore(int value, int matePly) {
+    if (matePly != 0) {
+        const long long plies = matePly < 0 ? -static_cast<long long>(matePly) : matePly;
+        const long long moves = (plies + 1) / 2;
+        return {true, matePly > 0 ? moves : -moves};
+    }
+    return {false, static_cast<long long>(value) * 100 / 1024};
 }
 
-Sessione::Sessione(Scrittore scrivi) : scrivi_(std::move(scrivi)) {
+GoLimits ParseGo(const std::vector<std::string>& words) {
+    GoLimits g;
+    for (std::size_t i = 1; i < words.size(); i++) {
+        const std::string& w = words[i];
+        if (w == "infinite") {
+            g.infinite = true;
+        } else if (w == "ponder") {
+            g.ponder = true;
+        } else if (w == "searchmoves") {
+            while (i + 1 < words.size() && !GoWord(words[i + 1])) g.searchMoves.push_back(words[++i]);
+        } else if (GoWordWithValue(w)) {
+            long long v = 0;
+            if (i + 1 >= words.size() || GoWord(words[i + 1])) continue;
+            const bool number = ReadNumber(words[++i], v);
+            if (!number) continue;
+            const long long positive = std::max(0LL, v);
+            if (w == "wtime") g.whiteTime = positive;
+            else if (w == "btime") g.blackTime = positive;
+            else if (w == "winc") g.whiteIncrement = positive;
+            else if (w == "binc") g.blackIncrement = positive;
+            else if (w == "movestogo") g.movesToGo = positive;
+            else if (w == "movetime") g.moveTime = positive;
+            else if (w == "depth" && v > 0) g.depth = static_cast<int>(std::min<long long>(v, MAX_SEARCH_DEPTH));
+            else if (w == "nodes" && v > 0) g.nodes = static_cast<unsigned long long>(v);
+            // "mate N": searched as any other go.
+        }
+    }
+    return g;
+}
+
+TimeBudget PlanTime(const GoLimits& g, bool whiteToMove, long long overhead) {
+    TimeBudget b;
+    if (g.moveTime >= 0) {
+        b.target = b.hard = std::max(1LL, g.moveTime - overhead);
+        return b;
+    }
+    const long long time = whiteToMove ? g.whiteTime : g.blackTime;
+    if (time < 0) return b;
+    const long long increment = whiteToMove ? g.whiteIncrement : g.blackIncrement;
+    // A reserve is never spent: a busy machine may hold the program back for
+    // a while now and then. Below it, moves take half the increment, so that
+    // the clock grows back.
+    const long long reserve = std::min(std::max(300LL, 10 * (increment + overhead)), time * 3 / 4);
+    const long long usable = time - overhead - reserve;
+    if (usable <= 0) {
+        b.target = b.hard = std::max(1LL, std::min(increment / 2, (time - overhead) / 4));
+        return b;
+    }
+    // Sudden death: as if 30 moves were left.
+    const long long movesLeft = g.movesToGo > 0 ? std::min<long long>(g.movesToGo, 40) : 30;
+    b.target = std::max(1LL, std::min(usable / movesLeft + increment * 3 / 4, usable / 2));
+    b.hard = std::max(b.target, std::min(b.target * 3, usable));
+    return b;
+}
+
+struct Session::Reserve {
+    Snapshot state;
+};
+
+struct Session::Iteration {
+    int depth = 0;
+    std::string best;
+    std::string reply;
+    Score score;
+};
+
+Session::Session(Writer write) : write_(std::move(write)) {
     // The intake's line for an opponent without a legal move has no place in
     // this protocol: the engine's dialogue goes nowhere.
-    tevra::StartEngine(nullptr);
-    NuovaPartita();
+    StartEngine(nullptr);
+    NewGame();
 }
 
-void Sessione::Info(const std::string& testo) { scrivi_("info string " + testo); }
+void Session::Info(const std::string& text) { write_("info string " + text); }
 
-void Sessione::NuovaPartita() {
+void Session::NewGame() {
     tevra::NewGame();
-    inizio_ = "startpos";
-    mosse_.clear();
+    start_ = "startpos";
+    moves_.clear();
+    reserve_.reset();
+    reserveMove_.clear();
 }
 
-void Sessione::RilasciaBestmove() {
-    if (inAttesa_.empty()) return;
-    std::string riga;
-    riga.swap(inAttesa_);
-    scrivi_(riga);
+void Session::ReleaseBestmove() {
+    if (pending_.empty()) return;
+    std::string line;
+    line.swap(pending_);
+    write_(line);
 }
 
-bool Sessione::Esegui(const std::string& riga) {
-    if (riga.size() > LUNGHEZZAMAXRIGA) {
-        Info("line too long (" + std::to_string(riga.size()) + " characters), ignored");
+void Session::PonderHit() {
+    ponderHitAt_ = NowMs();
+    ponderHit_ = true;
+}
+
+bool Session::Execute(const std::string& line) {
+    if (line.size() > MAX_LINE_LENGTH) {
+        Info("line too long (" + std::to_string(line.size()) + " characters), ignored");
         return true;
     }
-    const std::vector<std::string> parole = Parole(riga);
-    if (parole.empty()) return true;
-    const std::string& comando = parole[0];
+    const std::vector<std::string> words = Words(line);
+    if (words.empty()) return true;
+    const std::string& command = words[0];
 
-    if (comando == "uci") {
-        scrivi_("id name TEVRA 05/12/2004");
-        scrivi_("id author Lurandi");
-        scrivi_("uciok");
-    } else if (comando == "isready") {
-        scrivi_("readyok");
-    } else if (comando == "ucinewgame") {
-        RilasciaBestmove();
-        NuovaPartita();
-    } else if (comando == "position") {
-        RilasciaBestmove();
-        Posizione(parole);
-    } else if (comando == "go") {
-        RilasciaBestmove();
-        Vai(parole);
-    } else if (comando == "stop" || comando == "ponderhit") {
-        // The search has already ended: a held-back answer goes now, else nothing.
-        RilasciaBestmove();
-    } else if (comando == "quit") {
+    if (command == "uci") {
+        write_("id name TEVRA 05/12/2004");
+        write_("id author Lurandi");
+        write_("option name Move Overhead type spin default 30 min 0 max 5000");
+        write_("option name Use Spare Time type check default false");
+        write_("uciok");
+    } else if (command == "isready") {
+        write_("readyok");
+    } else if (command == "ucinewgame") {
+        ReleaseBestmove();
+        NewGame();
+    } else if (command == "position") {
+        ReleaseBestmove();
+        SetPosition(words);
+    } else if (command == "go") {
+        ReleaseBestmove();
+        Go(words);
+    } else if (command == "stop" || command == "ponderhit") {
+        // A search under way has been told already (main.cpp); a held-back
+        // answer goes now, else nothing.
+        ReleaseBestmove();
+        stop_ = false;
+        ponderHit_ = false;
+    } else if (command == "quit") {
         return false;
-    } else if (comando == "debug" || comando == "setoption" || comando == "register") {
-        // No debug output, no options, nothing to register.
+    } else if (command == "setoption") {
+        SetOption(words);
+    } else if (command == "debug" || command == "register") {
+        // No debug output, nothing to register.
     } else {
-        Info("unknown command: " + Pulito(riga));
+        Info("unknown command: " + Clean(line));
     }
     return true;
 }
 
-void Sessione::Posizione(const std::vector<std::string>& parole) {
-    const std::size_t n = parole.size();
+// "setoption name <id> [value <x>]"; names are matched without regard to case.
+void Session::SetOption(const std::vector<std::string>& words) {
+    std::size_t v = 2;
+    while (v < words.size() && words[v] != "value") v++;
+    if (words.size() < 3 || words[1] != "name") return;
+    std::string name = Join(words, 2, v);
+    std::string value = v < words.size() ? Join(words, v + 1, words.size()) : "";
+    auto lower = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    name = lower(name);
+    value = lower(value);
+    if (name == "move overhead") {
+        long long ms = 0;
+        if (ReadNumber(value, ms) && ms >= 0 && ms <= 5000) moveOverhead_ = ms;
+        else Info("Move Overhead: a number of milliseconds from 0 to 5000 expected, not " + Clean(value));
+    } else if (name == "use spare time") {
+        if (value == "true" || value == "false") strength_ = value == "true";
+        else Info("Use Spare Time: true or false expected, not " + Clean(value));
+    }
+    // Other options (Hash, Threads, ...) do not exist here and change nothing.
+}
+
+void Session::SetPosition(const std::vector<std::string>& words) {
+    const std::size_t n = words.size();
     if (n < 2) {
         Info("position: startpos or fen expected");
         return;
     }
-    std::string inizio;
+    std::string start;
     std::string fen;
     std::size_t i;
-    if (parole[1] == "startpos") {
-        inizio = "startpos";
+    if (words[1] == "startpos") {
+        start = "startpos";
         i = 2;
-    } else if (parole[1] == "fen") {
-        std::size_t fine = 2;
-        while (fine < n && parole[fine] != "moves") fine++;
-        if (fine == 2) {
+    } else if (words[1] == "fen") {
+        std::size_t end = 2;
+        while (end < n && words[end] != "moves") end++;
+        if (end == 2) {
             Info("position fen: no FEN given");
+            start_.clear();
             return;
         }
-        fen = Unisci(parole, 2, fine);
-        inizio = "fen " + fen;
-        i = fine;
+        fen = Join(words, 2, end);
+        start = "fen " + fen;
+        i = end;
     } else {
-        Info("position: startpos or fen expected, not " + Pulito(parole[1]));
+        Info("position: startpos or fen expected, not " + Clean(words[1]));
         return;
     }
-    if (i < n && parole[i] != "moves") {
-        Info("position: moves expected, not " + Pulito(parole[i]));
+    if (i < n && words[i] != "moves") {
+        Info("position: moves expected, not " + Clean(words[i]));
         return;
     }
     if (i < n) i++;
-    const std::size_t primaMossa = i;
-    const std::size_t nuove = n - primaMossa;
+    const std::size_t firstMove = i;
+    const std::size_t added = n - firstMove;
 
     // The game held goes on when the list extends it: only the new moves are
-    // played, as typed moves would be. Otherwise a new game from that start.
-    const bool prosegue = inizio == inizio_ && nuove >= mosse_.size() &&
-                          std::equal(mosse_.begin(), mosse_.end(), parole.begin() + primaMossa);
-    std::size_t da = primaMossa;
-    if (prosegue) {
-        da += mosse_.size();
-    } else if (inizio == "startpos") {
-        NuovaPartita();
+    // played, as typed moves would be, and the program's own move as the
+    // program played it. Otherwise a new game from that start.
+    const bool extends = !start_.empty() && start == start_ && added >= moves_.size() &&
+                         std::equal(moves_.begin(), moves_.end(), words.begin() + firstMove);
+    std::size_t from = firstMove;
+    if (extends) {
+        from += moves_.size();
+    } else if (start == "startpos") {
+        NewGame();
     } else {
-        std::string errore;
-        if (!tevra::LoadFen(fen, &errore)) {
-            Info("position fen refused: " + Pulito(errore) + ": " + Pulito(fen));
+        std::string error;
+        if (!LoadFen(fen, &error)) {
+            Info("position fen refused: " + Clean(error) + ": " + Clean(fen));
+            start_.clear();
+            moves_.clear();
+            reserve_.reset();
             return;
         }
-        inizio_ = inizio;
-        mosse_.clear();
+        start_ = start;
+        moves_.clear();
+        reserve_.reset();
     }
-    for (std::size_t k = da; k < n; k++)
-        if (!GiocaMossa(parole[k])) break;
+    if (reserve_ && from < n && words[from] == reserveMove_) {
+        RestoreSnapshot(reserve_->state);
+        moves_.push_back(reserveMove_);
+        from++;
+    }
+    if (from < n) reserve_.reset();
+    for (std::size_t k = from; k < n; k++)
+        if (!PlayMove(words[k])) break;
 }
 
-bool Sessione::GiocaMossa(const std::string& mossa) {
-    const tevra::PlayResult r = tevra::PlayMove(mossa);
+bool Session::PlayMove(const std::string& move) {
+    // Every legal move, the opponent's rook and bishop promotions included.
+    const PlayResult r = tevra::PlayMove(move, ALL_PROMOTIONS);
     if (!r.played) {
-        Info(r.reason + ": " + Pulito(mossa) + "; the moves before it stand");
+        Info(r.reason + ": " + Clean(move) + "; the moves before it stand");
         return false;
     }
-    mosse_.push_back(mossa);
+    moves_.push_back(move);
     return true;
 }
 
-void Sessione::Vai(const std::vector<std::string>& parole) {
-    bool attendi = false;
-    for (std::size_t i = 1; i < parole.size(); i++) {
-        const std::string& w = parole[i];
-        if (w == "infinite" || w == "ponder") {
-            attendi = true;
-        } else if (ParolaConValore(w)) {
-            if (i + 1 < parole.size() && !ParolaDiGo(parole[i + 1])) i++;
-        } else if (w == "searchmoves") {
-            while (i + 1 < parole.size() && !ParolaDiGo(parole[i + 1])) i++;
+void Session::Go(const std::vector<std::string>& words) {
+    const GoLimits limits = ParseGo(words);
+    const bool wait = limits.infinite || limits.ponder;
+    auto answer = [&](const std::string& line) {
+        // After "go infinite" or "go ponder" the answer waits for "stop" or
+        // "ponderhit", unless it came already.
+        if (wait && !stop_ && !ponderHit_)
+            pending_ = line;
+        else
+            write_(line);
+    };
+    if (start_.empty()) {
+        Info("no position");
+        answer("bestmove 0000");
+        return;
+    }
+
+    const long long startMs = NowMs();
+    const TimeBudget budget = PlanTime(limits, WhiteToMove(), moveOverhead_);
+    const Snapshot before = TakeSnapshot();
+    const int ownDepth = ProgramDepth();
+    // The iterations: 2 up to the depth asked, or to the program's own; with
+    // Use Spare Time and a budget, on while it lasts.
+    int lastDepth = limits.depth > 0 ? std::max(2, limits.depth) : ownDepth;
+    if (limits.depth == 0 && strength_ &&
+        (budget.target >= 0 || limits.nodes > 0 || limits.infinite || limits.ponder))
+        lastDepth = MAX_SEARCH_DEPTH;
+
+    SearchControl c;
+    c.stop = &stop_;
+    c.ponderHit = &ponderHit_;
+    c.ponderHitAt = &ponderHitAt_;
+    c.pondering = limits.ponder;
+    c.start = startMs;
+    c.hard = budget.hard;
+    c.nodeLimit = limits.nodes;
+    control = &c;
+
+    Iteration found;
+    std::unique_ptr<Reserve> reserve;
+    unsigned long long nodes = 0;
+    for (int depth = std::min(2, lastDepth); depth <= lastDepth; depth++) {
+        if (depth > 2) {
+            // A new iteration only within the time aimed at (past the
+            // program's depth, within half of it); it is cut at the hard
+            // limit (past the program's depth, at the time aimed at).
+            const long long elapsed = ElapsedOnClock(c);
+            if (stop_) break;
+            if (c.nodeLimit > 0 && nodes >= c.nodeLimit) break;
+            if (budget.target >= 0 && elapsed >= 0) {
+                if (depth > ownDepth && elapsed * 2 >= budget.target) break;
+                if (elapsed >= budget.target) break;
+            }
+            c.hard = depth > ownDepth ? budget.target : budget.hard;
         }
-    }
+        // The first iteration always ends: it gives the move.
+        c.mayAbandon = depth > 2;
+        c.nodesBefore = nodes;
+        RestoreSnapshot(before);
+        SearchLimits searchLimits;
+        searchLimits.depth = depth;
+        // The pick among equal moves is the program's only in the search that
+        // is the program's own: the library's random sequence then follows
+        // the dialogue's.
+        searchLimits.programPick = depth == ownDepth && limits.depth == 0;
+        searchLimits.rootMoves = limits.searchMoves;
+        searchLimits.abandon = CheckSearch;
+        const LimitedSearchReport r = PlayProgramMoveWithin(searchLimits);
+        nodes += r.movesMade;
+        if (r.abandoned) break;
+        if (!r.found) {
+            found = Iteration{};
+            break;
+        }
+        Iteration it;
+        it.depth = r.depth;
+        it.best = r.move;
+        it.score = {r.score.mate, r.score.value};
+        auto after = std::make_unique<Reserve>(Reserve{TakeSnapshot()});
+        // The expected reply: the best move of a short search after it, when
+        // the time allows; cut like any other search.
+        const long long elapsed = ElapsedOnClock(c);
+        if (budget.target < 0 || (elapsed >= 0 && elapsed * 2 < budget.target)) {
+            c.mayAbandon = true;
+            c.nodesBefore = nodes;
+            SearchLimits replyLimits;
+            replyLimits.depth = 3;
+            replyLimits.programPick = false;
+            replyLimits.abandon = CheckSearch;
+            const LimitedSearchReport reply = PlayProgramMoveWithin(replyLimits);
+            if (!reply.abandoned && reply.found) it.reply = reply.move;
+        }
+        found = it;
+        reserve = std::move(after);
 
-    const tevra::SearchReport r = tevra::PlayProgramMove();
-
-    std::string risposta = "bestmove 0000";
-    if (r.found) {
-        mosse_.push_back(r.move);
-        const long long us = std::max<long long>(0, static_cast<long long>(r.seconds * 1e6));
-        // A clock that did not move (a frozen one) gives no speed: 0.
-        const unsigned long long nps =
-            us > 0 ? static_cast<unsigned long long>(r.movesMade * 1000000.0 / static_cast<double>(us)) : 0;
-        const Punteggio p = ConvertiPunteggio(r.value);
-        scrivi_("info depth " + std::to_string(r.depth) + (p.matto ? " score mate " : " score cp ") +
-                std::to_string(p.valore) + " nodes " + std::to_string(r.movesMade) + " time " +
-                std::to_string(us / 1000) + " nps " + std::to_string(nps) + " pv " + r.move);
-        risposta = "bestmove " + r.move;
+        const long long ms = std::max(0LL, NowMs() - startMs);
+        const unsigned long long nps = ms > 0 ? nodes * 1000 / static_cast<unsigned long long>(ms) : 0;
+        write_("info depth " + std::to_string(found.depth) + " " + ScoreText(found.score) + " nodes " +
+               std::to_string(nodes) + " time " + std::to_string(ms) + " nps " + std::to_string(nps) + " pv " +
+               found.best + (found.reply.empty() ? "" : " " + found.reply));
+        if (found.score.mate && found.score.value > 0 && depth >= ownDepth) break;  // nothing to gain
     }
-    if (attendi)
-        inAttesa_ = risposta;
-    else
-        scrivi_(risposta);
+    control = nullptr;
+    RestoreSnapshot(before);
+
+    if (found.best.empty()) {
+        reserve_.reset();
+        answer("bestmove 0000");
+        return;
+    }
+    reserve_ = std::shared_ptr<Reserve>(std::move(reserve));
+    reserveMove_ = found.best;
+    answer("bestmove " + found.best + (found.reply.empty() ? "" : " ponder " + found.reply));
 }
 
-}  // namespace uci
+}  // namespace tevra::uci

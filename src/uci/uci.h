@@ -1,65 +1,109 @@
 // The UCI session: one command line in, reply lines out through a callback.
-// It drives the engine exactly as the xboard dialogue does (the same move
-// intake, the same move choice), so a game played through it chooses the same
-// moves. Single-threaded: the program's reader thread (main.cpp) acts on
-// "quit" and answers "isready" itself while a search is queued or running,
-// and hands every other line here in order.
+// It drives the engine as the xboard dialogue does (the same move intake, the
+// same move choice), so that with time to spare a game played through it
+// chooses the same moves. Single-threaded apart from RequestStop and
+// PonderHit, which the program's reader thread (main.cpp) calls while a search
+// runs; it also answers "isready" itself then, acts on "quit", and hands every
+// other line here in order.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-namespace uci {
+namespace tevra::uci {
 
 // Lines longer than this are refused whole: no command needs more (a position
 // with a thousand moves is about 5000 characters).
-constexpr std::size_t LUNGHEZZAMAXRIGA = 65536;
+constexpr std::size_t MAX_LINE_LENGTH = 65536;
 
-// How a value of the program's scale reads in a UCI "score".
-struct Punteggio {
-    bool matto = false;  // true: "mate N", N moves (negative: the program is mated)
-    long long valore = 0;  // centipawns, or N
+// How the position's value reads in a UCI "score".
+struct Score {
+    bool mate = false;     // true: "mate N", N moves (negative: the side to move is mated)
+    long long value = 0;   // centipawns, or N
 };
 
-// Converts the root value of the last search: the mate value of ply p (as the
-// mate table built for that search holds it) becomes mate in (p + 1) / 2 moves,
-// negative when the program is the side mated; any other value is
-// value * 100 / 1024 centipawns (1024 is a pawn at ply 1).
-Punteggio ConvertiPunteggio(int valore);
+// The engine's value of the position for the side to move, in its units (a
+// pawn is 1024), as centipawns rounded toward zero; a mate `matePly` plies
+// away (the mating move is ply 1, 3, ... for the side to move, 2, 4, ... for
+// the other, negative when the side to move is mated) as moves to mate.
+Score ToScore(int value, int matePly);
 
-class Sessione {
+// What "go" asks for. Times in milliseconds; -1 or 0 where not given.
+struct GoLimits {
+    long long whiteTime = -1, blackTime = -1, whiteIncrement = 0, blackIncrement = 0;
+    long long movesToGo = 0, moveTime = -1;
+    int depth = 0;
+    unsigned long long nodes = 0;
+    bool infinite = false, ponder = false;
+    std::vector<std::string> searchMoves;
+};
+
+// Reads the words of "go" (the first is "go" itself); a value that is missing
+// or no number leaves its limit unset, and a negative time counts as none left.
+GoLimits ParseGo(const std::vector<std::string>& words);
+
+// The thinking time of one move under the clock: the time aimed at, after
+// which no new iteration starts, and the hard limit at which the search is cut.
+struct TimeBudget {
+    long long target = -1;  // ms; -1: no limit
+    long long hard = -1;
+};
+TimeBudget PlanTime(const GoLimits& limits, bool whiteToMove, long long moveOverhead);
+
+class Session {
 public:
     // Receives each reply line without its line end.
-    using Scrittore = std::function<void(const std::string&)>;
+    using Writer = std::function<void(const std::string&)>;
 
-    // Sets up a new game on the engine's globals. The engine's dialogue
-    // messages go nowhere, and no trace file is written.
-    explicit Sessione(Scrittore scrivi);
+    // Sets up a new game on the engine. Nothing is written to any file.
+    explicit Session(Writer write);
 
     // Carries out one command line (without its line end). Returns false on
     // "quit", true otherwise.
-    bool Esegui(const std::string& riga);
+    bool Execute(const std::string& line);
 
-    // The game held: "startpos" or "fen <FEN>", and the moves played since.
-    const std::string& Inizio() const { return inizio_; }
-    const std::vector<std::string>& Mosse() const { return mosse_; }
+    // From another thread while Execute runs "go": end the search now (the
+    // line "stop" still comes through Execute afterwards), or the pondered
+    // move was played (likewise "ponderhit").
+    void RequestStop() { stop_ = true; }
+    void PonderHit();
+
+    // The game held: "startpos" or "fen <FEN>", and the moves played since;
+    // empty when the last "position" was refused.
+    const std::string& Start() const { return start_; }
+    const std::vector<std::string>& Moves() const { return moves_; }
     // A "bestmove" held back until "stop" or "ponderhit".
-    bool BestmoveInAttesa() const { return !inAttesa_.empty(); }
+    bool BestmovePending() const { return !pending_.empty(); }
 
 private:
-    void Posizione(const std::vector<std::string>& parole);
-    void Vai(const std::vector<std::string>& parole);
-    void NuovaPartita();
-    bool GiocaMossa(const std::string& mossa);
-    void RilasciaBestmove();
-    void Info(const std::string& testo);
+    struct Iteration;
+    void SetPosition(const std::vector<std::string>& words);
+    void Go(const std::vector<std::string>& words);
+    void SetOption(const std::vector<std::string>& words);
+    void NewGame();
+    bool PlayMove(const std::string& move);
+    void ReleaseBestmove();
+    void Info(const std::string& text);
 
-    Scrittore scrivi_;
-    std::string inizio_;
-    std::vector<std::string> mosse_;
-    std::string inAttesa_;
+    Writer write_;
+    std::string start_;
+    std::vector<std::string> moves_;
+    std::string pending_;
+    // The program's last move and the engine's state just after it, played
+    // when the next "position" extends the game by that move.
+    std::string reserveMove_;
+    struct Reserve;
+    std::shared_ptr<Reserve> reserve_;
+    long long moveOverhead_ = 30;
+    bool strength_ = false;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> ponderHit_{false};
+    std::atomic<long long> ponderHitAt_{0};  // steady clock, ms
 };
 
-}  // namespace uci
+}  // namespace tevra::uci

@@ -48,14 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ReimpostaTranneListe();
     ParolaDaMosseLegali = fuzz::ParolaMossaK;
     {
-        uci::Sessione sessione(ControllaRisposta);
+        tevra::uci::Session sessione(ControllaRisposta);
         fuzz::Controlla();
         std::string riga;
         bool avanti = true;
         for (size_t i = 0; i < size && avanti; i++) {
             const uint8_t b = data[i];
             if (b >= 0xA0) {
-                avanti = sessione.Esegui(riga);
+                avanti = sessione.Execute(riga);
                 fuzz::Controlla();
                 riga.clear();
                 continue;
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
         if (avanti && !riga.empty()) {
-            sessione.Esegui(riga);
+            sessione.Execute(riga);
             fuzz::Controlla();
         }
     }

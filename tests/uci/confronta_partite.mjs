@@ -8,12 +8,14 @@
 // seeded-random legal moves: the program white ("new", "go"), then black
 // ("new", the opponent's first move). Then tevra-uci plays the same two games
 // in one process, the way a GUI drives it: "position startpos moves ..." with
-// the whole game before every "go" (the clock words vary and must change
-// nothing), "ucinewgame" before the first game only (the second starts by
-// its position alone), now and then the same position twice, "isready" in
-// between, "go infinite" ended by "stop". Every bestmove must be the xboard game's move, also "0000" when the
-// program is mated or stalemated. Both run under faketime at the same frozen
-// date, so the random pick among equal moves repeats.
+// the whole game before every "go" (generous limits of every kind, which must
+// change nothing), "ucinewgame" before the first game only (the second starts
+// by its position alone), now and then the same position twice, "isready" in
+// between, "go infinite" ended by "stop". Every bestmove must be the xboard
+// game's move, also "0000" when the program is mated or stalemated, and the
+// last info line must name it and the depth the program searched. Both run
+// under faketime at the same frozen date, so the random pick among equal
+// moves repeats.
 import { spawnSync } from 'node:child_process';
 import { Failure, findMove, loadChess, parseArgs, randomMove, rng, withProcess } from './processo.mjs';
 
@@ -28,9 +30,24 @@ if (spawnSync('faketime', ['-f', o.date, 'true']).status !== 0) {
 }
 
 const NO_MOVE = 'TEVRA nessuna mossa legale per la posizione';
-const INFO = /^info depth (\d+) score (cp|mate) (-?\d+) nodes (\d+) time (\d+) nps (\d+) pv (\S+)$/;
-const GO = ['go wtime 300000 btime 300000 winc 0 binc 0', 'go movetime 50', 'go depth 1', 'go nodes 1000',
-  'go wtime 1000 btime 999999 movestogo 40', 'go infinite', 'go mate 2', 'go'];
+const INFO = /^info depth (\d+) score (cp|mate) (-?\d+) nodes (\d+) time (\d+) nps (\d+) pv (\S+)(?: (\S+))?$/;
+const GO = ['go wtime 300000 btime 300000 winc 0 binc 0', 'go movetime 600000', 'go nodes 4000000000',
+  'go wtime 900000 btime 900000 movestogo 40', 'go infinite', 'go mate 2', 'go',
+  'go btime 600000 wtime 600000 binc 1000 winc 1000'];
+
+// The program's depth schedule: by the material of both sides (queen 8192,
+// rook 4096, bishop and knight 2432, pawn 1024, king 1) and, in the opening,
+// by the half-moves played.
+function ownDepth(moves) {
+  const game = new Chess();
+  for (const t of moves) game.move(findMove(game, t));
+  const value = { q: 8192, r: 4096, b: 2432, n: 2432, p: 1024, k: 1 };
+  let material = 0;
+  for (const row of game.board()) for (const sq of row) if (sq) material += value[sq.type];
+  if (material < 19000) return 8;
+  if (material < 35000) return 7;
+  return moves.length < 2 ? 5 : 6;
+}
 
 // One game through the xboard dialogue; `colour` is the program's, 'w' or 'b'.
 async function xboardGame(eng, colour, rand) {
@@ -82,7 +99,9 @@ async function replayUci(games) {
     eng.send('uci');
     await eng.expect('id name TEVRA 05/12/2004', 'answer to uci', o.timeout);
     await eng.expect('id author Lurandi', 'answer to uci', o.timeout);
-    await eng.expect('uciok', 'answer to uci', o.timeout);
+    let l;
+    while (/^option name /.test(l = await eng.line('answer to uci', o.timeout)));
+    if (l !== 'uciok') throw new Failure(`answer to uci: got ${JSON.stringify(l)}, expected "uciok"`);
     for (const [g, rec] of games.entries()) {
       if (g === 0) eng.send('ucinewgame');
       eng.send('isready');
@@ -103,12 +122,20 @@ async function replayUci(games) {
         eng.send(go);
         const expected = i < rec.moves.length ? rec.moves[i] : '0000';
         const where = `game ${g + 1}, ply ${i + 1} (after ${rec.moves.slice(0, i).join(' ') || 'no move'})`;
+        let last = null;
         if (expected !== '0000') {
-          const info = await eng.expect(INFO, `info line at ${where}`, o.timeout);
-          if (INFO.exec(info)[7] !== expected) throw new Failure(`${where}: the info line's pv differs from the xboard move ${expected}`);
+          // One info line per depth, from 2 up to the program's own.
+          const own = ownDepth(rec.moves.slice(0, i));
+          for (let depth = 2; depth <= own; depth++) {
+            last = INFO.exec(await eng.expect(INFO, `info line of depth ${depth} at ${where}`, o.timeout));
+            if (Number(last[1]) !== depth) throw new Failure(`${where}: info line of depth ${last[1]}, expected ${depth}`);
+          }
+          if (last[7] !== expected) throw new Failure(`${where}: the last info line's pv ${last[7]} differs from the xboard move ${expected}`);
         }
         if (go === 'go infinite') eng.send('stop');
-        await eng.expect(`bestmove ${expected}`, `bestmove at ${where}, the xboard dialogue played ${expected}`, o.timeout);
+        const best = await eng.expect(new RegExp(`^bestmove ${expected}( ponder \\S+)?$`),
+          `bestmove at ${where}, the xboard dialogue played ${expected}`, o.timeout);
+        if (last && last[8] && !best.endsWith(` ponder ${last[8]}`)) throw new Failure(`${where}: the ponder move is not the pv's reply: ${best}`);
         compared++;
       }
     }

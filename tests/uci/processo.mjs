@@ -59,6 +59,8 @@ export class Processo {
     this.dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tevra-uci-test-'));
     this.log = [];
     this.lines = [];
+    this.stamps = [];  // when each line of `lines` arrived (Date.now())
+    this.lastAt = 0;   // when the line last returned by line() arrived
     this.waiter = null;
     this.partial = '';
     this.stderr = '';
@@ -78,7 +80,7 @@ export class Processo {
     this.proc.stdout.on('data', (d) => {
       const parts = (this.partial + d).split('\n');
       this.partial = parts.pop();
-      for (const l of parts) { this.log.push(`< ${l}`); this.lines.push(l); }
+      for (const l of parts) { this.log.push(`< ${l}`); this.lines.push(l); this.stamps.push(Date.now()); }
       this.wake();
     });
     this.proc.stderr.setEncoding('latin1');
@@ -101,7 +103,10 @@ export class Processo {
   async line(what, timeoutSec, soft = false) {
     const deadline = Date.now() + timeoutSec * 1000;
     for (;;) {
-      if (this.lines.length) return this.lines.shift();
+      if (this.lines.length) {
+        this.lastAt = this.stamps.shift();
+        return this.lines.shift();
+      }
       if (this.exit) {
         if (soft) return null;
         throw new Failure(`the program ended (${describeExit(this.exit)}) while ${what}`);
@@ -166,9 +171,9 @@ export function describeExit(e) {
 }
 
 // The chess.js move that a coordinate text names (q or n letter for a
-// promotion only), or a Failure.
-export function findMove(game, text) {
-  const m = /^([a-h][1-8])([a-h][1-8])([qn]?)$/.exec(text);
+// promotion only, unless `anyPromotion`), or a Failure.
+export function findMove(game, text, anyPromotion = false) {
+  const m = (anyPromotion ? /^([a-h][1-8])([a-h][1-8])([qrbn]?)$/ : /^([a-h][1-8])([a-h][1-8])([qn]?)$/).exec(text);
   if (!m) throw new Failure(`malformed move text ${JSON.stringify(text)} in ${game.fen()}`);
   const [, from, to, promo] = m;
   const cands = game.moves({ verbose: true }).filter((x) => x.from === from && x.to === to);

@@ -1,22 +1,29 @@
 #!/usr/bin/env node
 // The UCI dialogue of tevra-uci, step by step: the handshake, ignored and
-// unknown commands, bestmoves checked legal with chess.js, "readyok" while a
-// long search runs, "go infinite" / "go ponder" held until "stop" /
-// "ponderhit", bad input of every kind, "quit" during a search, the end of
-// the input.
+// unknown commands, bestmoves and ponder moves checked legal with chess.js,
+// the score against the material, "go" that leaves the position alone, the
+// limits of "go" (depth, movetime and stop answered in time), "readyok" while
+// a long search runs, "go infinite" / "go ponder" held until "stop" /
+// "ponderhit", rook and bishop promotions, bad input of every kind, "quit"
+// during a search, the end of the input.
 //
 //   node protocollo.mjs --uci BIN [--timeout SEC]
-import { Failure, findMove, loadChess, parseArgs, withProcess } from './processo.mjs';
+import { Failure, findMove, loadChess, parseArgs, rng, withProcess } from './processo.mjs';
 
 const USAGE = 'node protocollo.mjs --uci BIN [--timeout SEC]';
 const o = parseArgs(process.argv.slice(2), { uci: '', timeout: 120 }, USAGE);
 if (!o.uci) { console.error(`usage: ${USAGE}`); process.exit(2); }
 const Chess = await loadChess();
 
-const INFO = /^info depth (\d+) score (cp|mate) (-?\d+) nodes (\d+) time (\d+) nps (\d+) pv (\S+)$/;
+const INFO = /^info depth (\d+) score (cp|mate) (-?\d+) nodes (\d+) time (\d+) nps (\d+) pv (\S+)(?: (\S+))?$/;
 // A position whose search (depth 6) makes over a million moves: a third of a
 // second or more, against a reader thread that answers in microseconds.
 const LONG = 'position startpos moves e2e4 c7c5 g1f3 e7e6 d2d4 c5d4 f3d4 g8f6';
+// The slowest line of the benchmark suite: its search (depth 7) makes some
+// twelve million moves, a second and more.
+const SLOWEST = 'position startpos moves c2c4 e7e5 b1c3 f8b4 d1b3 a7a5 d2d3 b8c6 e2e3 g8f6 g1f3 a5a4 b3c2 e8g8 ' +
+  'c1d2 a4a3 b2a3 b4a3 a1b1 d7d5 c4d5 f6d5 c3d5 d8d5 h2h3 c8e6 b1b7 c6d4 c2b1 d5b7 b1b7 a8b8 b7b8 d4f3 e1e2 ' +
+  'f8b8 e2f3 f7f6 f1e2';
 
 let steps = 0;
 function step(name) { steps++; console.log(`- ${name}`); }
@@ -29,24 +36,70 @@ function gameOf(position) {
   return game;
 }
 
-// "go" on the position: an info line, then a legal bestmove named by its pv.
+// Material of the side to move less the other's, pawns 1, knights and
+// bishops 3, rooks 5, queens 9.
+function material(game) {
+  const value = { p: 1, n: 3, b: 3, r: 5, q: 9, k: 0 };
+  let m = 0;
+  for (const row of game.board()) for (const sq of row) if (sq) m += (sq.color === game.turn() ? 1 : -1) * value[sq.type];
+  return m;
+}
+
+// The info lines of one search, one per depth from 2 up, each pv legal (the
+// reply too), then its bestmove, which is the last pv's move, with the pv's
+// reply as its ponder move. `infos`: the info lines of the search read already.
+async function readSearch(eng, game, what, { infos = [] } = {}) {
+  for (;;) {
+    const l = await eng.line(`${what}: waiting for info or bestmove`, o.timeout);
+    const info = INFO.exec(l);
+    if (info) {
+      if (Number(info[1]) !== infos.length + 2) throw new Failure(`${what}: info line of depth ${info[1]} after ${infos.length} lines`);
+      const g = new Chess(game.fen());
+      g.move(findMove(g, info[7]));
+      if (info[8]) findMove(g, info[8]);
+      infos.push(info);
+      continue;
+    }
+    const b = /^bestmove (\S+)(?: ponder (\S+))?$/.exec(l);
+    if (!b) throw new Failure(`${what}: got ${JSON.stringify(l)}, expected an info or bestmove line`);
+    const last = infos[infos.length - 1];
+    if (b[1] === '0000') {
+      if (infos.length) throw new Failure(`${what}: bestmove 0000 after info lines`);
+      return { best: '0000', infos };
+    }
+    if (!last) throw new Failure(`${what}: bestmove without an info line`);
+    if (last[7] !== b[1]) throw new Failure(`${what}: pv ${last[7]} but bestmove ${b[1]}`);
+    if ((last[8] || undefined) !== b[2]) throw new Failure(`${what}: pv reply ${last[8]} but ponder ${b[2]}`);
+    const at = eng.lastAt;
+    findMove(game, b[1]);
+    return { best: b[1], ponder: b[2], infos, info: last, at };
+  }
+}
+
+// "go" on the position: info lines, then a legal bestmove named by the last pv.
 async function goLegal(eng, position, go = 'go') {
   eng.send(position);
   eng.send(go);
-  const game = gameOf(position);
-  const info = INFO.exec(await eng.expect(INFO, `info line for ${go} on ${position}`, o.timeout));
-  const best = (await eng.expect(/^bestmove \S+$/, `bestmove for ${go} on ${position}`, o.timeout)).split(' ')[1];
-  findMove(game, best);
-  if (info[7] !== best) throw new Failure(`pv ${info[7]} but bestmove ${best}`);
-  return { best, info };
+  return readSearch(eng, gameOf(position), `${go} on ${position.slice(0, 100)}`);
 }
 
 // "go" alone: a legal move in the position that `stands` sets.
 async function goStands(eng, stands) {
   eng.send('go');
-  const info = INFO.exec(await eng.expect(INFO, `info line of go on ${stands.slice(0, 100)}`, o.timeout));
-  await eng.expect(`bestmove ${info[7]}`, `bestmove of go on ${stands.slice(0, 100)}`, o.timeout);
-  findMove(gameOf(stands), info[7]);
+  return readSearch(eng, gameOf(stands), `go on ${stands.slice(0, 100)}`);
+}
+
+// Info lines of a "go infinite" or "go ponder" until they stop coming; no bestmove.
+async function heldSearch(eng, game, what) {
+  const infos = [];
+  for (;;) {
+    const l = await eng.line(`${what}: info lines`, infos.length ? 1.5 : o.timeout, infos.length > 0);
+    if (l === null) return infos;
+    const info = INFO.exec(l);
+    if (!info) throw new Failure(`${what}: got ${JSON.stringify(l)} before stop`);
+    findMove(game, info[7]);
+    infos.push(info);
+  }
 }
 
 // Nothing else came: the next line is the answer to "isready".
@@ -56,10 +109,12 @@ async function quiet(eng, what) {
 }
 
 async function session(eng) {
-  step('uci: name, author, no options, uciok; isready');
+  step('uci: name, author, the two options, uciok; isready');
   eng.send('uci');
   await eng.expect('id name TEVRA 05/12/2004', 'uci', o.timeout);
   await eng.expect('id author Lurandi', 'uci', o.timeout);
+  await eng.expect('option name Move Overhead type spin default 30 min 0 max 5000', 'uci', o.timeout);
+  await eng.expect('option name Use Spare Time type check default false', 'uci', o.timeout);
   await eng.expect('uciok', 'uci', o.timeout);
   await quiet(eng, 'uci');
 
@@ -86,6 +141,8 @@ async function session(eng) {
   step('mate in one: score mate 1; a promotion in coordinate form; no legal move: bestmove 0000');
   let r = await goLegal(eng, 'position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1');
   if (r.best !== 'a1a8' || r.info[2] !== 'mate' || r.info[3] !== '1') throw new Failure(`mate in one: ${r.info[0]}`);
+  r = await goLegal(eng, 'position fen k7/8/1K6/8/8/8/8/7R b - - 0 1');
+  if (r.info[2] !== 'mate' || r.info[3] !== '-1') throw new Failure(`mated in one: ${r.info[0]}`);
   r = await goLegal(eng, 'position fen 8/4P3/8/8/8/8/k7/7K w - - 0 1');
   if (r.best !== 'e7e8q') throw new Failure(`promotion: bestmove ${r.best}, expected e7e8q`);
   eng.send('position fen rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3');
@@ -95,43 +152,101 @@ async function session(eng) {
   eng.send('go');
   await eng.expect('bestmove 0000', 'go when stalemated', o.timeout);
 
+  step('the score is the position\'s value for the side to move: a queen up or down');
+  for (const [fen, sign] of [['3qk3/8/8/8/8/8/8/4K3 b - - 0 1', 1], ['3qk3/8/8/8/8/8/8/4K3 w - - 0 1', -1],
+    ['4k3/8/8/8/8/8/8/3QK3 w - - 0 1', 1], ['rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1', 1],
+    ['rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB1KBNR w KQkq - 0 1', -1]]) {
+    r = await goLegal(eng, `position fen ${fen}`);
+    const score = Number(r.info[3]);
+    if (r.info[2] !== 'cp' || score * sign < 700) throw new Failure(`a queen ${sign > 0 ? 'up' : 'down'} in ${fen}: ${r.info[0]}`);
+  }
+
+  step('two go in a row search the same position');
+  const two = 'position startpos moves e2e4 e7e5 g1f3';
+  const first = await goLegal(eng, two);
+  eng.send('go');
+  const second = await readSearch(eng, gameOf(two), 'the second go');
+  if (second.infos.length !== first.infos.length) throw new Failure(`the second go searched to depth ${second.infos.length + 1}, the first to ${first.infos.length + 1}`);
+  eng.send('go depth 2');
+  await readSearch(eng, gameOf(two), 'a third go');
+
+  step('go depth 3 reports depths 2 and 3; go nodes stops the deepening');
+  r = await goLegal(eng, LONG, 'go depth 3');
+  if (r.infos.length !== 2 || r.info[1] !== '3') throw new Failure(`go depth 3: ${r.infos.map((i) => i[0]).join(' | ')}`);
+  r = await goLegal(eng, LONG, 'go nodes 20000');
+  if (r.infos.length > 4 || Number(r.info[4]) >= 20000) throw new Failure(`go nodes 20000: ${r.info[0]}`);
+
+  step('go movetime 50 and stop on the slowest benchmark line: answered within 100 ms of their time');
+  // Each time is taken from the sending of the line to the arrival of the
+  // bestmove (the checks with chess.js come after). Three searches that
+  // would run for a second or more: a movetime, a long clock stopped, and
+  // with Use Spare Time an endless "go infinite" stopped. A machine busy with
+  // other work may hold the program back now and then: each gets three tries.
+  const slowGame = gameOf(SLOWEST);
+  for (const [go, stopAt, spare] of [['go movetime 50', 0, false], ['go wtime 1000000 btime 1000000', 300, false],
+    ['go infinite', 300, true]]) {
+    const lates = [];
+    for (let attempt = 0; attempt < 3; attempt++) {
+      eng.send(`setoption name Use Spare Time value ${spare}`);
+      eng.send(SLOWEST);
+      await quiet(eng, 'the slowest line');
+      const t0 = Date.now();
+      eng.send(go);
+      let stopSent = 0;
+      if (stopAt) setTimeout(() => { stopSent = Date.now(); eng.send('stop'); }, stopAt);
+      const res = await readSearch(eng, slowGame, `${go} on the slowest line`);
+      if (stopAt && !stopSent) throw new Failure(`${go}: answered before the stop, after ${res.at - t0} ms`);
+      const late = res.at - (stopAt ? stopSent : t0 + 50);
+      console.log(`  ${go}${spare ? ' (Use Spare Time)' : ''}: bestmove ${res.best} after ${res.at - t0} ms, depth ${res.info[1]}`);
+      await quiet(eng, go);
+      lates.push(late);
+      if (late <= 100) break;
+    }
+    if (Math.min(...lates) > 100) throw new Failure(`${go}: bestmove ${lates.join(', ')} ms after its time`);
+  }
+  eng.send('setoption name Use Spare Time value false');
+
   step('readyok at once while a long search runs');
   eng.send(LONG);
   eng.send('go');
   eng.send('isready');
-  await eng.expect('readyok', 'isready during the search (before its info line)', o.timeout);
-  const longInfo = await eng.expect(INFO, 'info line of the long search', o.timeout);
-  await eng.expect(`bestmove ${INFO.exec(longInfo)[7]}`, 'bestmove of the long search', o.timeout);
-  findMove(gameOf(LONG), INFO.exec(longInfo)[7]);
+  const before = [];
+  for (let l; (l = await eng.line('isready during the search (before its bestmove)', o.timeout)) !== 'readyok';) {
+    if (!INFO.test(l)) throw new Failure(`isready during the search: got ${JSON.stringify(l)} before readyok`);
+    before.push(INFO.exec(l));
+  }
+  await readSearch(eng, gameOf(LONG), 'the long search', { infos: before });
 
   step('go infinite: bestmove only on stop; a second stop does nothing');
   eng.send('position startpos moves e2e4');
   eng.send('go infinite');
-  const inf = INFO.exec(await eng.expect(INFO, 'info line of go infinite', o.timeout));
-  const early = await eng.line('go infinite before stop', 0.5, true);
-  if (early !== null) throw new Failure(`go infinite answered ${JSON.stringify(early)} before stop`);
+  const inf = (await heldSearch(eng, gameOf('position startpos moves e2e4'), 'go infinite')).pop();
   await quiet(eng, 'go infinite (isready does not release the bestmove)');
   eng.send('stop');
-  await eng.expect(`bestmove ${inf[7]}`, 'bestmove on stop', o.timeout);
-  findMove(gameOf('position startpos moves e2e4'), inf[7]);
+  await eng.expect(new RegExp(`^bestmove ${inf[7]}( ponder \\S+)?$`), 'bestmove on stop', o.timeout);
   eng.send('stop');
   await quiet(eng, 'a second stop');
 
   step('go ponder: bestmove on ponderhit');
   eng.send('position startpos moves e2e4 e7e5');
-  eng.send('go ponder wtime 1000 btime 1000');
-  const pon = INFO.exec(await eng.expect(INFO, 'info line of go ponder', o.timeout));
+  eng.send('go ponder wtime 100000 btime 100000');
+  const pon = (await heldSearch(eng, gameOf('position startpos moves e2e4 e7e5'), 'go ponder')).pop();
   eng.send('ponderhit');
-  await eng.expect(`bestmove ${pon[7]}`, 'bestmove on ponderhit', o.timeout);
+  await eng.expect(new RegExp(`^bestmove ${pon[7]}( ponder \\S+)?$`), 'bestmove on ponderhit', o.timeout);
 
-  step('a FEN the loader refuses: info string, the position stays');
-  eng.send('position startpos moves e2e4');
-  for (const bad of ['garbage', 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1', '8/8/8/8/8/8/8/8 w - - 0 1 moves']) {
+  step('a FEN the loader refuses: info string, then no position until a good one');
+  for (const bad of ['garbage', 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1', '8/8/8/8/8/8/8/8 w - - 0 1 moves',
+    '6k1/8/6Q1/8/8/8/1q6/6K1 w - - 0 1', '']) {
+    eng.send('position startpos moves e2e4');
     eng.send(`position fen ${bad}`);
     await eng.expect(/^info string position fen/, `refusal of the FEN ${bad}`, o.timeout);
+    for (const go of ['go', 'go depth 3 wtime 1000 btime 1000']) {
+      eng.send(go);
+      await eng.expect('info string no position', `${go} after the refused FEN ${bad}`, o.timeout);
+      await eng.expect('bestmove 0000', `${go} after the refused FEN ${bad}`, o.timeout);
+    }
   }
-  eng.send('position fen');
-  await eng.expect(/^info string position fen/, 'position fen without a FEN', o.timeout);
+  eng.send('position startpos moves e2e4');
   await goStands(eng, 'position startpos moves e2e4');
 
   step('illegal and malformed moves in the list: info string naming them, the moves before stand');
@@ -141,7 +256,8 @@ async function session(eng) {
     ['position startpos moves d2d4 d7d5 d4d5', 'd4d5', 'position startpos moves d2d4 d7d5'],
     ['position startpos moves e2e4q', 'e2e4q', 'position startpos'],
     ['position startpos moves g1f3 e7e5x', 'e7e5x', 'position startpos moves g1f3'],
-    ['position fen 8/4P3/8/8/8/8/k7/7K w - - 0 1 moves e7e8r', 'e7e8r', 'position fen 8/4P3/8/8/8/8/k7/7K w - - 0 1'],
+    ['position fen 8/4P3/8/8/8/8/k7/7K w - - 0 1 moves e7e8k', 'e7e8k', 'position fen 8/4P3/8/8/8/8/k7/7K w - - 0 1'],
+    ['position fen 8/4P3/8/8/8/8/k7/7K w - - 0 1 moves e7d8r', 'e7d8r', 'position fen 8/4P3/8/8/8/8/k7/7K w - - 0 1'],
   ];
   for (const [sent, word, stands] of cases) {
     eng.send(sent);
@@ -204,8 +320,7 @@ async function endOfInput() {
     eng.send('position startpos moves e2e4');
     eng.send('go');
     eng.proc.stdin.end();
-    await eng.expect(INFO, 'info line before the end', o.timeout);
-    await eng.expect(/^bestmove \S+$/, 'bestmove before the end', o.timeout);
+    await readSearch(eng, gameOf('position startpos moves e2e4'), 'the search before the end');
     await expectExitZero(eng, 'end of input');
   });
 }
@@ -216,14 +331,68 @@ async function quitInOrder() {
   step('quit after lines sent all at once: their replies first, then status 0');
   await withOwnProgram(async (eng) => {
     for (const line of ['uci', 'position startpos moves e2e4', 'isready', 'quit']) eng.send(line);
-    for (const reply of [/^id name /, /^id author /, /^uciok$/, /^readyok$/]) {
+    for (const reply of [/^id name /, /^id author /, /^option name Move Overhead /, /^option name Use Spare Time /,
+      /^uciok$/, /^readyok$/]) {
       await eng.expect(reply, `${reply} before quit`, o.timeout);
     }
     await expectExitZero(eng, 'quit in order');
   });
 }
 
+// Whole games against a seeded-random mover that promotes to a rook or a
+// bishop whenever it can: every program move and ponder move legal in
+// chess.js's position, and in every quiet position (no capture, no check)
+// where one side is a rook or more ahead, the score's sign is the material's.
+async function gamesAgainstAnUnderpromoter() {
+  step('games against a mover that underpromotes: every move legal, the score\'s sign the material\'s');
+  const starts = [null, '8/1P4P1/3k4/8/8/3K4/1p4p1/8 w - - 0 1', '4k3/P6P/8/8/8/8/p6p/4K3 w - - 0 1',
+    'r3k3/1P3pp1/8/8/8/8/1p3PP1/R3K3 w Qq - 0 1'];
+  const rand = rng(20241217);
+  let under = 0, signs = 0;
+  await withOwnProgram(async (eng) => {
+    for (const start of starts) {
+      for (const colour of ['w', 'b']) {
+        const game = start ? new Chess(start) : new Chess();
+        const moves = [];
+        const head = `position ${start ? 'fen ' + start : 'startpos'}`;
+        eng.send('ucinewgame');
+        while (!game.isGameOver() && moves.length < 60) {
+          let t;
+          if (game.turn() === colour) {
+            eng.send(moves.length ? `${head} moves ${moves.join(' ')}` : head);
+            eng.send('go depth 5');
+            const r = await readSearch(eng, game, `program ${colour} after ${moves.join(' ') || 'no move'} from ${head}`);
+            const m = material(game);
+            const quietPos = !game.inCheck() && !game.moves({ verbose: true }).some((x) => x.captured);
+            if (quietPos && Math.abs(m) >= 5) {
+              const score = Number(r.info[3]);
+              if (Math.sign(score) !== Math.sign(m)) {
+                throw new Failure(`material ${m} for the side to move but ${r.info[0]} in ${game.fen()}`);
+              }
+              signs++;
+            }
+            t = r.best;
+          } else {
+            const all = game.moves({ verbose: true });
+            const promos = all.filter((x) => x.promotion === 'r' || x.promotion === 'b');
+            const mv = promos.length ? promos[Math.floor(rand() * promos.length)] : all[Math.floor(rand() * all.length)];
+            t = mv.from + mv.to + (mv.promotion || '');
+            if (promos.length) under++;
+          }
+          game.move(findMove(game, t, true));
+          moves.push(t);
+        }
+      }
+    }
+    eng.send('quit');
+    await expectExitZero(eng, 'quit after the games');
+  });
+  console.log(`  ${under} promotions to a rook or a bishop, ${signs} scores checked against the material`);
+  if (under < 4 || signs < 10) throw new Failure(`too few cases: ${under} under-promotions, ${signs} scores`);
+}
+
 await withOwnProgram(session);
+await gamesAgainstAnUnderpromoter();
 await endOfInput();
 await quitInOrder();
 console.log(`OK: ${steps} steps`);

@@ -4,6 +4,7 @@
 // against a fresh build at every comparison too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -156,6 +157,79 @@ void ConfrontaSenzaMuovere(int i, const std::string& dove) {
     ASSERT_EQ(bilancio, bilancioFatto) << dove;
 }
 
+// What counting a whole ply of moves that lead to leaves leaves behind.
+struct PlyContato {
+    Stato posizione;  // board and lists, in their order
+    std::vector<structMossa> mosse;
+    int z;
+    int valMax;
+    unsigned long long contate;
+    bool operator==(const PlyContato&) const = default;
+};
+
+PlyContato FotografaPly(unsigned long long contate) {
+    return {Fotografa(), std::vector<structMossa>(Mosse[1] + 1, Mosse[1] + 1 + NrMosse[1]), Z[1],
+            ArrValMax[1], contate};
+}
+
+// The moves of ply 1, each leading to a leaf, counted by the search's leaf
+// loop from the best value `valMax`, against each made, its replies generated
+// in full and taken back, in the same order: an illegal move dropped with the
+// last move of the list tried in its place, each capture leaving the taken
+// piece last in its list (the order the plies above see).
+void ConfrontaPlyDiFoglie(int valMax, const std::string& dove) {
+    const Stato prima = Fotografa();
+    const std::vector<structMossa> lista(Mosse[1] + 1, Mosse[1] + 1 + NrMosse[1]);
+    const int n = NrMosse[1];
+    auto riparti = [&] {
+        Ripristina(prima);
+        std::copy(lista.begin(), lista.end(), Mosse[1] + 1);
+        NrMosse[1] = n;
+        Z[1] = 0;
+        ArrValMax[1] = valMax;
+    };
+
+    riparti();
+    unsigned long long contate = 0;
+    while (Z[1] < NrMosse[1]) {
+        FaiMossaPly1(Z[1] + 1);
+        contate++;
+        const int rifiuto = Pieno().rifiuto;
+        const bool mossa = NrMosse[2] > 0;
+        const int migliore = OrdMaxVal;
+        const int bilancio = BilancioPly[2];
+        AnnullaMossaPly1();
+        if (rifiuto != FALSE) {
+            Mosse[1][Z[1]] = Mosse[1][NrMosse[1]];
+            NrMosse[1]--;
+            Z[1]--;
+            continue;
+        }
+        const int lato = Turno ^ 1;
+        int valore = mossa ? migliore : -Mosse[1][Z[1]].ValoreNodo;
+        valore += lato == BIANCO ? bilancio : -bilancio;
+        if (-valore > ArrValMax[1]) ArrValMax[1] = -valore;
+    }
+    const PlyContato atteso = FotografaPly(contate);
+
+    riparti();
+    lev = 1;
+    levm1 = 0;
+    const PlyContato contato = FotografaPly(ContaFoglie(Turno, 1));
+    ASSERT_TRUE(contato.posizione == atteso.posizione) << dove << " from " << valMax;
+    ASSERT_TRUE(contato.mosse == atteso.mosse) << dove << " from " << valMax;
+    ASSERT_EQ(contato.valMax, atteso.valMax) << dove << " from " << valMax;
+    ASSERT_TRUE(contato == atteso) << dove << " from " << valMax;
+    ASSERT_TRUE(InsiemiCoerenti()) << dove;
+    riparti();
+}
+
+// From the start of a ply, from a best value some moves cannot reach, and
+// from one none reaches (legality and the capture order alone).
+void ConfrontaPlyDiFoglie(const std::string& dove) {
+    for (const int valMax : {-INFINITO, 0, 3000, INFINITO / 2}) ConfrontaPlyDiFoglie(valMax, dove);
+}
+
 TEST(Foglia, AgreesWithTheFullGenerationAlongRandomGames) {
     const char* const partenze[] = {
         FENINIZIALE,
@@ -204,6 +278,7 @@ TEST(Foglia, AgreesWithTheFullGenerationAlongRandomGames) {
                     ConfrontaSenzaMuovere(i, dove);
                 }
                 ASSERT_TRUE(InsiemiCoerenti());
+                ConfrontaPlyDiFoglie(fen);
                 // Play a random legal move through the intake.
                 level = 2;
                 Turno = TurnoPartita;
@@ -255,6 +330,10 @@ TEST(Foglia, AgreesInBuiltCorners) {
         {"k7/8/1K6/8/8/8/8/8 w - - 0 1", "kings only"},
         {"k7/1Q6/8/8/8/8/8/4K3 b - - 0 1", "the king next to the queen"},
         {"8/8/8/8/8/5k2/4p3/4K3 w - - 0 1", "a king among attacked squares"},
+        {"4k3/8/1b6/8/4r3/8/4B3/4K3 w - - 0 1", "a pinned bishop, and a square a rook sees"},
+        {"4k3/8/8/8/8/7b/8/r3K2Q w - - 0 1", "in check by a rook, the king along its line"},
+        {"4k3/4r3/8/8/1q6/8/3NR3/4K3 w - - 0 1", "a pinned knight and a pinned rook"},
+        {"4k3/8/8/8/8/3n4/8/4K2R w K - 0 1", "in check by a knight, castling refused"},
     };
     for (const Angolo& angolo : angoli) {
         SCOPED_TRACE(std::string(angolo.fen) + " (" + angolo.perche + ")");
@@ -277,6 +356,7 @@ TEST(Foglia, AgreesInBuiltCorners) {
                 ASSERT_TRUE(InsiemiCoerenti());
                 ConfrontaSenzaMuovere(i, "after " + DaMossaACoordinate(Mosse[1][i]) + ", unmade");
             }
+            ConfrontaPlyDiFoglie("ply 1");
         }
     }
     ReimpostaStatoProcesso();

@@ -389,9 +389,22 @@ unsigned long long Foglie(int ply) {
     nodo.Prepara<lato>();
     LegalitaNodo<Mosso> legalita;
     legalita.Prepara();
+    // The ply's counters and best value kept in registers through the loop.
+    structMossa* const lista = Mosse[ply];
+    int z = Z[ply];
+    int nr = NrMosse[ply];
+    int migliore = ArrValMax[ply];
+    const int bilancioNodo = BilancioPly[ply];
+    const auto& posizionali = TabellaDellaFase->Valore;
     unsigned long long mosse = 0;
-    while (Z[ply] < NrMosse[ply]) {
-        const structMossa& m = Mosse[ply][++Z[ply]];
+    // Illegal: the last move of the list takes its place and is tried next.
+    auto scarta = [&] {
+        lista[z] = lista[nr];
+        nr--;
+        z--;
+    };
+    while (z < nr) {
+        const structMossa& m = lista[++z];
         mosse++;
         int bilancio;
         if (!(m.EstMossa & (ESTARRCORTO | ESTARRLUNGO | ESTENPASS))) {
@@ -401,23 +414,25 @@ unsigned long long Foglie(int ply) {
             // best, only legality is needed.
             const int a = m.CasDest;
             const int presa = TipoCella(Sc_P_C_CodP[a]);
-            const int guadagno = GuadagnoPosizionale<Mosso>(*TabellaDellaFase, m, presa);
-            bilancio = BilancioPly[ply] + (Mosso == BIANCO ? guadagno : -guadagno);
+            const int da = m.CasPart;
+            const int tipo = m.CodPMosso;
+            // GuadagnoPosizionale, for a plain move or a promotion.
+            int guadagno = posizionali[Mosso][tipo][a] - posizionali[Mosso][tipo][da] +
+                           posizionali[lato][presa][a];
+            if (m.EstMossa) [[unlikely]]
+                guadagno += posizionali[Mosso][m.EstMossa == ESTPROMDONNA ? PZDONNA : PZCAVALLO][a] -
+                            posizionali[Mosso][PZPEDONE][a];
+            bilancio = bilancioNodo + (Mosso == BIANCO ? guadagno : -guadagno);
             const int limite = m.ValoreNodo - (lato == BIANCO ? bilancio : -bilancio);
-            if (limite <= ArrValMax[ply]) {
+            if (limite <= migliore) {
                 if (presa != PZVUOTO) PresaInFondoAllaLista(a);
-                if (legalita.Illegale(m)) {
-                    Mosse[ply][Z[ply]] = Mosse[ply][NrMosse[ply]];
-                    NrMosse[ply]--;
-                    Z[ply]--;
-                }
+                if (legalita.Illegale(m)) scarta();
                 continue;
             }
             // The captures the other side has after the move: one onto the
             // king makes the move illegal; the best of the others is a lower
             // bound of its best reply, enough when the bound then cannot raise
             // the ply's best.
-            const int da = m.CasPart;
             const Insieme* mio = InsiemiPezzi[lato];
             const Insieme* suo = InsiemiPezzi[Mosso];
             const Insieme avversari = (InsiemiColore[Mosso] ^ Bit(da)) | Bit(a);
@@ -435,12 +450,10 @@ unsigned long long Foglie(int ply) {
             const Insieme occupate = InsiemiColore[lato] | avversari;
             const Insieme catture =
                 (fissi | attPedoni | nodo.Scorrevoli(da, a, occupate, presoScorrevole)) & avversari;
-            const Insieme re = m.CodPMosso == PZRE ? Bit(a) : suo[PZRE];
+            const Insieme re = tipo == PZRE ? Bit(a) : suo[PZRE];
             if (catture & re) {
                 if (presa != PZVUOTO) PresaInFondoAllaLista(a);
-                Mosse[ply][Z[ply]] = Mosse[ply][NrMosse[ply]];
-                NrMosse[ply]--;
-                Z[ply]--;
+                scarta();
                 continue;
             }
             const Insieme resto = catture & ~Bit(a);  // the moved piece left out
@@ -450,7 +463,7 @@ unsigned long long Foglie(int ply) {
                                : (resto & suo[PZCAVALLO]) ? ArrValoreCavallo[livello]
                                : (resto & suo[PZPEDONE])  ? ArrValorePedone[livello]
                                                           : 0;
-            if (limite - minimo <= ArrValMax[ply]) {
+            if (limite - minimo <= migliore) {
                 if (presa != PZVUOTO) PresaInFondoAllaLista(a);
                 continue;
             }
@@ -459,17 +472,17 @@ unsigned long long Foglie(int ply) {
                               ? FogliaDopo<lato>(livello, m, bilancio)
                               : FogliaDopoSemplice<lato>(nodo, livello, m, bilancio);
         if (esito != FALSE) {
-            // Illegal: the last move of the list takes its place and is tried next.
-            Mosse[ply][Z[ply]] = Mosse[ply][NrMosse[ply]];
-            NrMosse[ply]--;
-            Z[ply]--;
+            scarta();
             continue;
         }
         int valore = NrMosse[livello] > 0 ? OrdMaxVal : -m.ValoreNodo;
         valore += lato == BIANCO ? bilancio : -bilancio;
         valmax = valore;
-        if (-valore > ArrValMax[ply]) ArrValMax[ply] = -valore;
+        if (-valore > migliore) migliore = -valore;
     }
+    Z[ply] = z;
+    NrMosse[ply] = nr;
+    ArrValMax[ply] = migliore;
     return mosse;
 }
 

@@ -396,6 +396,9 @@ unsigned long long Foglie(int ply) {
     int migliore = ArrValMax[ply];
     const int bilancioNodo = BilancioPly[ply];
     const auto& posizionali = TabellaDellaFase->Valore;
+    // A move's bound (below) is at most its running value plus this.
+    const int margine = GuadagnoMassimo[Mosso] -
+                        (lato == BIANCO ? bilancioNodo : -bilancioNodo);
     unsigned long long mosse = 0;
     // Illegal: the last move of the list takes its place and is tried next.
     auto scarta = [&] {
@@ -408,6 +411,13 @@ unsigned long long Foglie(int ply) {
         mosse++;
         int bilancio;
         if (!(m.EstMossa & (ESTARRCORTO | ESTARRLUNGO | ESTENPASS))) {
+            if (m.ValoreNodo + margine <= migliore) {
+                // No positional gain lets it raise the ply's best: legality alone.
+                const int a = m.CasDest;
+                if (Sc_P_C_CodP[a] != CASVUOTO) PresaInFondoAllaLista(a);
+                if (legalita.Illegale(m)) scarta();
+                continue;
+            }
             // The leaf's value is the move's own bound less the best the other
             // side takes with one more move (never below 0 when it has a move,
             // and 0 when it has none). When the bound cannot raise the ply's

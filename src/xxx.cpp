@@ -163,12 +163,25 @@ const TabellaPosizionale TabellaNulla{};
 
 const TabellaPosizionale* TabellaDellaFase = &TabellaNulla;
 int BilancioPly[MAXLEV + 1];
+int GuadagnoMassimo[2];
 
 void PreparaBilancioPosizionale(int ply) {
     TabellaDellaFase = (faseGioco >= FSAPERTURA && faseGioco <= FSFINALE)
                            ? &TabellePosizionali[faseGioco]
                            : &TabellaNulla;
     BilancioPly[ply] = BilancioPosizionale();
+    const auto& v = TabellaDellaFase->Valore;
+    for (int c = 0; c < 2; c++) {
+        int alto = 0, basso = 0, altoNemico = 0;
+        for (int k = 0; k < NUMEROPEZZI; k++) {
+            for (int s = 0; s < NUMEROCASE; s++) {
+                if (v[c][k][s] > alto) alto = v[c][k][s];
+                if (v[c][k][s] < basso) basso = v[c][k][s];
+                if (v[1 - c][k][s] > altoNemico) altoNemico = v[1 - c][k][s];
+            }
+        }
+        GuadagnoMassimo[c] = alto - basso + altoNemico;
+    }
 }
 
 int BilancioPosizionale() {

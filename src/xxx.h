@@ -62,6 +62,10 @@ int BilancioPosizionale();
 extern const TabellaPosizionale* TabellaDellaFase;
 extern int BilancioPly[MAXLEV + 1];
 void PreparaBilancioPosizionale(int ply);
+// The most a plain move or a promotion of each side can gain in the balance's
+// table (its highest entry less its lowest, plus the other side's highest, for
+// the piece it may take), set with the table.
+extern int GuadagnoMassimo[2];
 
 // Positional balance of the position from the side in Turno, in phase faseGioco.
 int ValutaPosizione();

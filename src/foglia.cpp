@@ -509,3 +509,29 @@ int FogliaDopoMossa(int colore, int livello, const structMossa& m, int& bilancio
 unsigned long long ContaFoglie(int colore, int ply) {
     return colore == NERO ? Foglie<NERO>(ply) : Foglie<BIANCO>(ply);
 }
+
+namespace {
+
+template <int Mosso>
+int Legali(int ply) {
+    constexpr int lato = 1 - Mosso;
+    LegalitaNodo<Mosso> legalita;
+    legalita.Prepara();
+    int legali = 0;
+    for (int i = 1; i <= NrMosse[ply]; i++) {
+        const structMossa& m = Mosse[ply][i];
+        if (m.EstMossa & (ESTARRCORTO | ESTARRLUNGO | ESTENPASS)) {
+            int bilancio;
+            legali += FogliaDopo<lato>(ply + 1, m, bilancio) == FALSE;
+        } else {
+            legali += !legalita.Illegale(m);
+        }
+    }
+    return legali;
+}
+
+}  // namespace
+
+int ContaMosseLegali(int colore, int ply) {
+    return colore == NERO ? Legali<NERO>(ply) : Legali<BIANCO>(ply);
+}

@@ -32,3 +32,8 @@ int FogliaDopoMossa(int colore, int livello, const structMossa& m, int& bilancio
 // passing: minus the value of the move that led there), and raises
 // ArrValMax[ply] to minus that value. Returns the number of moves counted.
 unsigned long long ContaFoglie(int colore, int ply);
+
+// How many of the moves of the ply `ply` (side `colore` to move) are legal, as
+// FogliaDopoMossa would find them, with the same conditions; the lists may come
+// back in another order (a castling's or an en passant's leaf counted in full).
+int ContaMosseLegali(int colore, int ply);

@@ -141,17 +141,11 @@ unsigned long long ContaSotto(int ply, int depth) {
     unsigned long long nodi = 0;
     const int nr = NrMosse[ply];
     if (depth == 1) {
-        // Only each move's legality is left to find: the leaf count tells it
-        // without making the move (the bit sets were built by Perft).
-        int bilancio;
+        // Only each move's legality is left to find, without making the move
+        // (the bit sets were built by Perft).
         lev = ply;
         levm1 = ply - 1;
-        for (int i = 1; i <= nr; i++) {
-            Z[ply] = i;
-            if (FogliaDopoMossa(Turno ^ 1, ply + 1, Mosse[ply][i], bilancio) == FALSE) nodi++;
-        }
-        Z[ply] = 0;
-        return nodi;
+        return static_cast<unsigned long long>(ContaMosseLegali(Turno, ply));
     }
     for (int i = 1; i <= nr; i++) {
         if (Esegui(ply, i)) nodi += depth == 1 ? 1 : ContaSotto(ply + 1, depth - 1);

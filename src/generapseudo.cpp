@@ -69,7 +69,8 @@ namespace {
 
 // A generation of the ply `livello` into its list: the running state of the module
 // variables NMossep1, OrdMaxVal and PosOrdMaxVal, kept in registers.
-template <int Colore>
+// `Arrocco`: the parent move may have castled (only then are squares refused).
+template <int Colore, bool Arrocco = true>
 struct Generatore {
     using L = Lato<Colore>;
 
@@ -104,7 +105,7 @@ struct Generatore {
         const int catt = TipoCella(Sc_P_C_CodP[a]);
         // The side that moved last has left its king capturable, or its king
         // castled out of or through an attack.
-        if (catt == PZRE || a == vietata1 || a == vietata2) return true;
+        if (catt == PZRE || (Arrocco && (a == vietata1 || a == vietata2))) return true;
         const int v = extra + valori[catt] - valorePadre;
         ++n;
         // Strictly greater: among equal values the first generated move wins slot 1.
@@ -170,8 +171,8 @@ struct Generatore {
         if (riga == L::rigaPromozione) {
             // Such a pawn attacks the empty square the other king left or
             // crossed, which no capture of it can reveal.
-            if ((arcPadre == ESTARRCORTO && s == L::pedoneDopoCorto) ||
-                (arcPadre == ESTARRLUNGO && s == L::pedoneDopoLungo))
+            if (Arrocco && ((arcPadre == ESTARRCORTO && s == L::pedoneDopoCorto) ||
+                (arcPadre == ESTARRLUNGO && s == L::pedoneDopoLungo)))
                 return true;
             if (Sc_P_C_CodP[s + L::passo] == CASVUOTO && Promozioni(s, s + L::passo, pezzo))
                 return true;
@@ -226,11 +227,10 @@ struct Generatore {
 };
 
 // The ply `livello`: every piece of the list in order, then the best move to slot 1.
-template <int Colore>
-int GeneraPseudo(int livello, const structMossa& padre, int turno) {
-    p_MossaPadre = const_cast<structMossa*>(&padre);
+template <int Colore, bool Arrocco>
+int GeneraPseudoDopo(int livello, const structMossa& padre, int turno) {
     NrMosse[livello] = 0;
-    Generatore<Colore> g(livello, turno, &padre, 1, -INFINITO, PosOrdMaxVal);
+    Generatore<Colore, Arrocco> g(livello, turno, &padre, 1, -INFINITO, PosOrdMaxVal);
     const int* pezzi = Lato<Colore>::Pezzi();
     const int ub = Lato<Colore>::Ub();
     for (int i = 0; i <= ub; i++) {
@@ -257,6 +257,13 @@ int GeneraPseudo(int livello, const structMossa& padre, int turno) {
     lista[1] = lista[g.pos];
     lista[g.pos] = lista[g.n];
     return FALSE;
+}
+
+template <int Colore>
+int GeneraPseudo(int livello, const structMossa& padre, int turno) {
+    p_MossaPadre = const_cast<structMossa*>(&padre);
+    return (padre.EstMossa & 3) ? GeneraPseudoDopo<Colore, true>(livello, padre, turno)
+                                : GeneraPseudoDopo<Colore, false>(livello, padre, turno);
 }
 
 // One generator of the tables, on the module variables. They may be called on

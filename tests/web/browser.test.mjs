@@ -204,6 +204,7 @@ test("browse the game with the list, the buttons and the keys; flip", async () =
     await page.waitForFunction(() => document.querySelector("[data-testid=flip]").getAttribute("aria-pressed") === "true")
     assert.ok((await squareCentre(page, "a1")).y < (await squareCentre(page, "a8")).y)
     await page.click("[data-testid=flip]")
+    await page.waitForFunction(() => document.querySelector("[data-testid=flip]").getAttribute("aria-pressed") === "false")
     assert.ok((await squareCentre(page, "a1")).y > (await squareCentre(page, "a8")).y)
     assert.deepEqual(errors, [])
     await context.close()

@@ -596,10 +596,15 @@ document.addEventListener("keydown", (e) => {
     view(keys[e.key]())
 })
 
+let turning = false  // the widget takes one turn of the board at a time
 ui.flip.addEventListener("click", async () => {
+    if (turning) return
+    turning = true
     flipped = !flipped
-    ui.flip.setAttribute("aria-pressed", String(flipped))
     await orient()
+    turning = false
+    // Said once the board stands the other way round.
+    ui.flip.setAttribute("aria-pressed", String(flipped))
     markPosition()
 })
 

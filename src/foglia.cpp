@@ -33,13 +33,20 @@ constexpr Insieme Avanti(Insieme pedoni) {
 
 inline int Massimo(int a, int b) { return a > b ? a : b; }
 
+// What the knights (less those on `tolti`) and the king of `mio` attack: the
+// pieces that no blocker stops.
+[[gnu::always_inline]] inline Insieme AttacchiFissi(const Insieme* mio, Insieme tolti = 0) {
+    Insieme att = 0;
+    for (Insieme b = mio[PZCAVALLO] & ~tolti; b; b &= b - 1) att |= Attacchi.cavallo[std::countr_zero(b)];
+    for (Insieme b = mio[PZRE]; b; b &= b - 1) att |= Attacchi.re[std::countr_zero(b)];
+    return att;
+}
+
 // The leaf of the side `Colore` in the position given by the bit sets: its
 // own (mio, propri) and the other side's (suo, avversari), its castling state.
 // What the knights, king and sliders of `mio` attack with the squares `occupate` taken.
 [[gnu::always_inline]] inline Insieme AttacchiPezzi(const Insieme* mio, Insieme occupate) {
-    Insieme att = 0;
-    for (Insieme b = mio[PZCAVALLO]; b; b &= b - 1) att |= Attacchi.cavallo[std::countr_zero(b)];
-    for (Insieme b = mio[PZRE]; b; b &= b - 1) att |= Attacchi.re[std::countr_zero(b)];
+    Insieme att = AttacchiFissi(mio);
     for (Insieme b = mio[PZALFIERE] | mio[PZDONNA]; b; b &= b - 1)
         att |= Diagonali(std::countr_zero(b), occupate);
     for (Insieme b = mio[PZTORRE] | mio[PZDONNA]; b; b &= b - 1)
@@ -238,9 +245,7 @@ struct AttacchiNodo {
     void Prepara() {
         const Insieme* mio = InsiemiPezzi[Colore];
         const Insieme occupate = InsiemiColore[BIANCO] | InsiemiColore[NERO];
-        fissi = 0;
-        for (Insieme b = mio[PZCAVALLO]; b; b &= b - 1) fissi |= Attacchi.cavallo[std::countr_zero(b)];
-        for (Insieme b = mio[PZRE]; b; b &= b - 1) fissi |= Attacchi.re[std::countr_zero(b)];
+        fissi = AttacchiFissi(mio);
         pedoni = AttacchiPedoni<Colore>(mio[PZPEDONE]);
         n = 0;
         scorrevoli = 0;
@@ -298,10 +303,7 @@ template <int Colore>
         if (presa == PZPEDONE) {
             pedoni ^= Bit(a);
         } else if (presa == PZCAVALLO) {
-            fissi = 0;
-            for (Insieme b = mio[PZCAVALLO] ^ Bit(a); b; b &= b - 1)
-                fissi |= Attacchi.cavallo[std::countr_zero(b)];
-            for (Insieme b = mio[PZRE]; b; b &= b - 1) fissi |= Attacchi.re[std::countr_zero(b)];
+            fissi = AttacchiFissi(mio, Bit(a));
         }
     }
     const bool presoScorrevole = presa == PZDONNA || presa == PZTORRE || presa == PZALFIERE;
@@ -451,10 +453,7 @@ unsigned long long Foglie(int ply) {
             if (presa == PZPEDONE) {
                 attPedoni = AttacchiPedoni<lato>(mio[PZPEDONE] ^ Bit(a));
             } else if (presa == PZCAVALLO) {
-                fissi = 0;
-                for (Insieme b = mio[PZCAVALLO] ^ Bit(a); b; b &= b - 1)
-                    fissi |= Attacchi.cavallo[std::countr_zero(b)];
-                for (Insieme b = mio[PZRE]; b; b &= b - 1) fissi |= Attacchi.re[std::countr_zero(b)];
+                fissi = AttacchiFissi(mio, Bit(a));
             }
             const bool presoScorrevole = presa == PZDONNA || presa == PZTORRE || presa == PZALFIERE;
             const Insieme occupate = InsiemiColore[lato] | avversari;

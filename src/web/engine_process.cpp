@@ -20,7 +20,7 @@
 
 extern char** environ;
 
-namespace tevraweb {
+namespace tevra::web {
 
 namespace {
 
@@ -246,4 +246,4 @@ void EngineProcess::Reap(bool wait) {
     if (r == pid_ || r < 0) reaped_ = true;
 }
 
-}  // namespace tevraweb
+}  // namespace tevra::web

@@ -7,7 +7,7 @@
 #include <string>
 #include <sys/types.h>
 
-namespace tevraweb {
+namespace tevra::web {
 
 // Game folders are named tevra-web-PID-START-XXXXXX after the server that
 // made them (its process id and start time since boot). Removes those of
@@ -57,4 +57,4 @@ private:
     std::chrono::milliseconds timeout_;
 };
 
-}  // namespace tevraweb
+}  // namespace tevra::web

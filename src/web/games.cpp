@@ -10,7 +10,7 @@
 #include "engine_process.h"
 #include "rules.h"
 
-namespace tevraweb {
+namespace tevra::web {
 
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
@@ -604,4 +604,4 @@ void GameTable::Clear() {
     }
 }
 
-}  // namespace tevraweb
+}  // namespace tevra::web

@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace tevraweb {
+namespace tevra::web {
 
 struct GameOptions {
     std::string enginePath;                       // the `tevra` program
@@ -86,4 +86,4 @@ private:
     std::map<std::string, std::size_t> startingBy_;  // of those, by client
 };
 
-}  // namespace tevraweb
+}  // namespace tevra::web

@@ -14,7 +14,7 @@
 #include "server.h"
 
 int main(int argc, char** argv) {
-    using namespace tevraweb;
+    using namespace tevra::web;
     ServerOptions options;
     std::string error;
     if (!ParseOptions(argc, argv, options, error)) {

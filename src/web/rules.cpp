@@ -4,7 +4,7 @@
 
 #include "motore.h"
 
-namespace tevraweb {
+namespace tevra::web {
 
 namespace {
 
@@ -48,4 +48,4 @@ bool AnalysePosition(const std::vector<std::string>& moves, PositionInfo& info, 
     return true;
 }
 
-}  // namespace tevraweb
+}  // namespace tevra::web

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace tevraweb {
+namespace tevra::web {
 
 struct PositionInfo {
     std::vector<std::string> legalMoves;  // side to move, coordinate form (e7e8q, e7e8n), sorted
@@ -30,4 +30,4 @@ bool AnalysePosition(const std::vector<std::string>& moves, PositionInfo& info,
                      std::size_t* refused = nullptr, std::vector<std::string>* san = nullptr,
                      std::size_t sanFrom = 0, std::vector<std::string>* canonical = nullptr);
 
-}  // namespace tevraweb
+}  // namespace tevra::web

@@ -26,7 +26,7 @@
 
 #include "games.h"
 
-namespace tevraweb {
+namespace tevra::web {
 
 namespace fs = std::filesystem;
 namespace beast = boost::beast;
@@ -820,4 +820,4 @@ void WebServer::Run() {
 
 void WebServer::Stop() { impl_->ioc.stop(); }
 
-}  // namespace tevraweb
+}  // namespace tevra::web

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace tevraweb {
+namespace tevra::web {
 
 class GameTable;
 
@@ -93,4 +93,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace tevraweb
+}  // namespace tevra::web

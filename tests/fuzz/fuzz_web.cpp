@@ -65,7 +65,7 @@
 namespace {
 
 using nlohmann::json;
-using namespace tevraweb;
+using namespace tevra::web;
 
 constexpr std::size_t MAXGAMES = 3;
 constexpr std::size_t PERCLIENT = 2;

@@ -12,7 +12,7 @@
 #include "rules.h"
 #include "server.h"
 
-using namespace tevraweb;
+using namespace tevra::web;
 
 namespace {
 

@@ -92,6 +92,10 @@ EsitoRicerca CercaMossaProgramma(int profondita) {
     ImpostaFaseEProfondita();
     if (profondita > 0) {
         level = profondita > MAXLEV - 1 ? MAXLEV - 1 : profondita;
+#ifdef TEVRA_FUZZ_PROFONDITA_MAX
+        // Fuzz builds: a depth asked for is capped like the schedule's.
+        if (level > TEVRA_FUZZ_PROFONDITA_MAX) level = TEVRA_FUZZ_PROFONDITA_MAX;
+#endif
         InizializzaValorePezzi(level);
     }
     // The search shifts every value by the parent's running value and counts

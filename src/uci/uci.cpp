@@ -146,7 +146,9 @@ GoLimits ParseGo(const std::vector<std::string>& words) {
             if (i + 1 >= words.size() || GoWord(words[i + 1])) continue;
             const bool number = ReadNumber(words[++i], v);
             if (!number) continue;
-            const long long positive = std::max(0LL, v);
+            // Clock values past any real game (a year) are taken as a year, so
+            // that the time plan's arithmetic cannot overflow.
+            const long long positive = std::clamp(v, 0LL, MAX_CLOCK_MS);
             if (w == "wtime") g.whiteTime = positive;
             else if (w == "btime") g.blackTime = positive;
             else if (w == "winc") g.whiteIncrement = positive;

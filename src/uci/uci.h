@@ -43,6 +43,9 @@ struct GoLimits {
     std::vector<std::string> searchMoves;
 };
 
+// The longest time a "go" word is taken to give, in ms: a year.
+constexpr long long MAX_CLOCK_MS = 365LL * 24 * 3600 * 1000;
+
 // Reads the words of "go" (the first is "go" itself); a value that is missing
 // or no number leaves its limit unset, and a negative time counts as none left.
 GoLimits ParseGo(const std::vector<std::string>& words);

@@ -120,6 +120,9 @@ TEST(TimePlan, EveryClockLeavesTimeAndMovetimeIsKept) {
         {"go wtime 1 btime 1", true, 1, 1, 1},
         {"go wtime 10000 btime 10000 winc 100 binc 100 movestogo 1", true, 4000, 5000, 8700},
         {"go wtime 300000 btime 300000 movestogo 40", false, 7000, 8000, 32000},
+        // Clocks past any number a long long holds are a year's.
+        {"go wtime 99999999999999999999999 btime 1 winc 99999999999999999999999", true, 1,
+         tevra::uci::MAX_CLOCK_MS, tevra::uci::MAX_CLOCK_MS},
     };
     for (const Case& c : cases) {
         std::vector<std::string> words;

@@ -179,11 +179,12 @@ async function session(eng) {
   step('go movetime 50 and stop on the slowest benchmark line: answered within 100 ms of their time');
   // Each time is taken from the sending of the line to the arrival of the
   // bestmove (the checks with chess.js come after). Three searches that
-  // would run for a second or more: a movetime, a long clock stopped, and
-  // with Use Spare Time an endless "go infinite" stopped. A machine busy with
+  // would run past their time: a movetime, a long clock stopped within its
+  // last depth (about a quarter of a second in the Release build), and with
+  // Use Spare Time an endless "go infinite" stopped. A machine busy with
   // other work may hold the program back now and then: each gets three tries.
   const slowGame = gameOf(SLOWEST);
-  for (const [go, stopAt, spare] of [['go movetime 50', 0, false], ['go wtime 1000000 btime 1000000', 300, false],
+  for (const [go, stopAt, spare] of [['go movetime 50', 0, false], ['go wtime 1000000 btime 1000000', 100, false],
     ['go infinite', 300, true]]) {
     const lates = [];
     for (let attempt = 0; attempt < 3; attempt++) {

@@ -1397,7 +1397,7 @@ const BITS = {
     NULL_MOVE: 128,
 };
 /* eslint-disable @typescript-eslint/naming-convention */
-// these are required, according to spec
+// these are required, according to the PGN standard
 const SEVEN_TAG_ROSTER = {
     Event: '?',
     Site: '?',
@@ -1408,7 +1408,7 @@ const SEVEN_TAG_ROSTER = {
     Result: '*',
 };
 /**
- * These nulls are placeholders to fix the order of tags (as they appear in PGN spec); null values will be
+ * These nulls are placeholders to fix the order of tags (as they appear in PGN standard); null values will be
  * eliminated in getHeaders()
  */
 const SUPLEMENTAL_TAGS = {
@@ -2500,7 +2500,7 @@ class Chess {
          *
          *
          * An optional strict argument may be supplied to tell chess.js to
-         * strictly follow the SAN specification.
+         * strictly follow the SAN rules.
          */
         let moveObj = null;
         if (typeof move === 'string') {
@@ -2743,7 +2743,7 @@ class Chess {
     }
     pgn({ newline = '\n', maxWidth = 0, } = {}) {
         /*
-         * using the specification from http://www.chessclub.com/help/PGN-spec
+         * following the PGN standard
          * example for html usage: .pgn({ max_width: 72, newline_char: "<br />" })
          */
         const result = [];
@@ -2752,7 +2752,7 @@ class Chess {
         for (const i in this._header) {
             /*
              * TODO: order of enumerated properties in header object is not
-             * guaranteed, see ECMA-262 spec (section 12.6.4)
+             * guaranteed, see ECMA-262 (section 12.6.4)
              *
              * By using HEADER_TEMPLATE, the order of tags should be preserved; we
              * do have to check for null placeholders, though, and omit them
@@ -2813,7 +2813,7 @@ class Chess {
         if (moveString.length) {
             moves.push(appendComment(moveString));
         }
-        // is there a result? (there ALWAYS has to be a result according to spec; see Seven Tag Roster)
+        // is there a result? (there ALWAYS has to be a result by the PGN standard; see Seven Tag Roster)
         moves.push(this._header.Result || '*');
         /*
          * history should be back to what it was before we started generating PGN,
@@ -2891,7 +2891,7 @@ class Chess {
         }
         return this._header;
     }
-    // TODO: value validation per spec
+    // TODO: value validation per the PGN standard
     setHeader(key, value) {
         this._header[key] = value ?? SEVEN_TAG_ROSTER[key] ?? null;
         return this.getHeaders();
@@ -2971,7 +2971,7 @@ class Chess {
             node = node.variations[0];
         }
         /*
-         * Per section 8.2.6 of the PGN spec, the Result tag pair must match match
+         * Per section 8.2.6 of the PGN standard, the Result tag pair must match match
          * the termination marker. Only do this when headers are present, but the
          * result tag is missing
          */

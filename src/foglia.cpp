@@ -220,11 +220,25 @@ int FogliaDopo(int livello, const structMossa& m, int& bilancio) {
     const int esito = Foglia<Colore>(AttacchiPezzi(mio, propri | avversari), mio[PZPEDONE],
                                      mio[PZRE] != 0, Bersagli{suo, 0, PZVUOTO}, propri,
                                      avversari, arrocco, livello, m, Colore);
-    // The make and take-back that did not happen would have left the taken piece last in its list.
-    if (presa != PZVUOTO)
-        PresaInFondoAllaLista(a);
-    else if (casaPresaEnPassant >= 0)
-        PresaInFondoAllaLista(casaPresaEnPassant);
+    return esito;
+}
+
+// The square of the piece the move m takes, -1 for none.
+inline int CasaPresa(const structMossa& m) {
+    if (m.EstMossa == ESTENPASS) return m.CasDest + (m.CasDest < m.CasPart ? 8 : -8);
+    return Sc_P_C_CodP[m.CasDest] != CASVUOTO ? m.CasDest : -1;
+}
+
+// The make and take-back that did not happen would have left the taken piece last in its list.
+inline void PresaInFondo(const structMossa& m) {
+    const int casa = CasaPresa(m);
+    if (casa >= 0) PresaInFondoAllaLista(casa);
+}
+
+template <int Colore>
+int FogliaDopoConPresa(int livello, const structMossa& m, int& bilancio) {
+    const int esito = FogliaDopo<Colore>(livello, m, bilancio);
+    PresaInFondo(m);
     return esito;
 }
 
@@ -315,10 +329,8 @@ template <int Colore>
     const int guadagno = GuadagnoPosizionale<altro>(*TabellaDellaFase, m, presa);
     bilancio = BilancioPly[livello - 1] + (altro == BIANCO ? guadagno : -guadagno);
     const int arrocco = StatoArroccoDopo<altro>(ArrInfoArrocco[livello - 1], da, a);
-    const int esito = Foglia<Colore>(att, pedoni, mio[PZRE] != 0, Bersagli{suo, Bit(a), tipoNuovo},
-                                     propri, avversari, arrocco, livello, m, Colore);
-    if (presa != PZVUOTO) PresaInFondoAllaLista(a);
-    return esito;
+    return Foglia<Colore>(att, pedoni, mio[PZRE] != 0, Bersagli{suo, Bit(a), tipoNuovo}, propri,
+                          avversari, arrocco, livello, m, Colore);
 }
 
 // Whether the king of the side `Mosso` stands attacked by the other side
@@ -478,8 +490,10 @@ unsigned long long Foglie(int ply) {
             }
         }
         const int esito = (m.EstMossa & (ESTARRCORTO | ESTARRLUNGO | ESTENPASS))
-                              ? FogliaDopo<lato>(livello, m, bilancio)
+                              ? FogliaDopoConPresa<lato>(livello, m, bilancio)
                               : FogliaDopoSemplice<lato>(nodo, livello, m, bilancio);
+        if (!(m.EstMossa & (ESTARRCORTO | ESTARRLUNGO | ESTENPASS)) && Sc_P_C_CodP[m.CasDest] != CASVUOTO)
+            PresaInFondoAllaLista(m.CasDest);
         if (esito != FALSE) {
             scarta();
             continue;
@@ -495,18 +509,591 @@ unsigned long long Foglie(int ply) {
     return mosse;
 }
 
+
+// ---------------------------------------------------------------------------
+// The ply before the leaves, generated and counted at once from the bit sets.
+//
+// The generator would store the ply's moves as records, the best first, and
+// the search would then walk them. Here no record is made: the targets of each
+// piece come from the attack sets, legality from the node's checks and pins,
+// and the values from the leaf rules above, taken in the order that raises the
+// ply's best soonest (the best is a maximum). The one thing the walk's order
+// decides is the order of the captures, since each leaves the taken piece last
+// in its list: when two or more squares are taken, each capture's and each
+// illegal move's place in the list is worked out and the walk replayed on them.
+
+// Bit count without the POPCNT instruction, which the baseline lacks.
+[[gnu::always_inline]] inline int ContaBit(Insieme x) {
+    x = x - ((x >> 1) & 0x5555555555555555ULL);
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
+}
+
+// Where a target stands among a piece's moves in generation order: the squares
+// of the directions generated before its own, per square and direction.
+struct TabelleOrdine {
+    Insieme primaDonna[NUMEROCASE][8];    // queen directions, to the edge (also bishop, rook, king)
+    Insieme primaCavallo[NUMEROCASE][8];  // knight steps
+    int direzioneDonna[9];                // by the signs of the row and column change
+    int direzioneCavallo[25];             // by the row and column change
+    constexpr TabelleOrdine() : primaDonna{}, primaCavallo{}, direzioneDonna{}, direzioneCavallo{} {
+        for (int s = 0; s < NUMEROCASE; s++) {
+            Insieme prima = 0;
+            Insieme primaC = 0;
+            for (int d = 0; d < 8; d++) {
+                primaDonna[s][d] = prima;
+                int r = s >> 3, c = s & 7;
+                for (;;) {
+                    r += passi::Donna[d].riga;
+                    c += passi::Donna[d].colonna;
+                    if (r < 0 || r > 7 || c < 0 || c > 7) break;
+                    prima |= Bit(r * 8 + c);
+                }
+                primaCavallo[s][d] = primaC;
+                const int rc = (s >> 3) + passi::Cavallo[d].riga;
+                const int cc = (s & 7) + passi::Cavallo[d].colonna;
+                if (rc >= 0 && rc < 8 && cc >= 0 && cc < 8) primaC |= Bit(rc * 8 + cc);
+            }
+        }
+        for (int d = 0; d < 9; d++) direzioneDonna[d] = -1;
+        for (int d = 0; d < 8; d++) {
+            direzioneDonna[(passi::Donna[d].riga + 1) * 3 + passi::Donna[d].colonna + 1] = d;
+            direzioneCavallo[(passi::Cavallo[d].riga + 2) * 5 + passi::Cavallo[d].colonna + 2] = d;
+        }
+    }
+};
+constexpr TabelleOrdine Ordine{};
+
+inline int Segno(int x) { return (x > 0) - (x < 0); }
+
+// The place of the target a among the moves of a knight, bishop, rook, queen
+// or king on s whose targets are `bersagli` (castling comes after these).
+[[gnu::always_inline]] inline int Rango(int tipo, int s, Insieme bersagli, int a) {
+    const int dr = (a >> 3) - (s >> 3);
+    const int dc = (a & 7) - (s & 7);
+    if (tipo == PZCAVALLO)
+        return ContaBit(bersagli & Ordine.primaCavallo[s][Ordine.direzioneCavallo[(dr + 2) * 5 + dc + 2]]);
+    const int d = Ordine.direzioneDonna[(Segno(dr) + 1) * 3 + Segno(dc) + 1];
+    const int distanza = Massimo(dr < 0 ? -dr : dr, dc < 0 ? -dc : dc);
+    return ContaBit(bersagli & Ordine.primaDonna[s][d]) + distanza - 1;
+}
+
+// The squares between a and b when they share a line, none otherwise.
+inline Insieme Tra(int a, int b, Insieme occupate) {
+    const Insieme diag = Diagonali(a, occupate);
+    if (diag & Bit(b)) return diag & Diagonali(b, occupate);
+    const Insieme orto = Ortogonali(a, occupate);
+    if (orto & Bit(b)) return orto & Ortogonali(b, occupate);
+    return 0;
+}
+
+// The whole line through the king's square re and s, without re.
+inline Insieme Linea(int re, int s) {
+    const Insieme diag = Diagonali(re, 0);
+    if (diag & Bit(s)) return (diag & Diagonali(s, 0)) | Bit(s);
+    return (Ortogonali(re, 0) & Ortogonali(s, 0)) | Bit(s);
+}
+
+// The ply `ply` of the side Mosso, reached by `padre`, whose moves lead to leaves.
+template <int Mosso>
+class UltimoPly {
+    using L = Lato<Mosso>;
+    static constexpr int lato = 1 - Mosso;  // the side to move at the leaves
+
+    // One piece of the list, in list order: its targets (a pawn's pushes and
+    // captures, not en passant; a king's steps, not castling), the illegal
+    // ones among them, and the place of its first move in the ply's list.
+    struct Pezzo {
+        int s;
+        int tipo;
+        Insieme bersagli;
+        Insieme illegali;
+        int base;
+    };
+
+    const int ply;
+    const int livello;
+    const structMossa& padre;
+    const Insieme* const mio;
+    const Insieme* const suo;
+    const Insieme propri;
+    const Insieme avversari;
+    const Insieme occupate;
+    Pezzo pezzi[16];
+    int nPezzi = 0;
+    int n = 0;              // pseudo-legal moves
+    int enPassant = -1;     // the en-passant target, -1 for none
+    int arrocchi = 0;       // ESTARRCORTO | ESTARRLUNGO generated
+    int re = -1;            // index of the king in pezzi
+    // The special moves (castling, en passant) found illegal by their leaf.
+    int illegaliSpeciali = 0;
+    structMossa speciali[4];
+    bool specialeIllegale[4];
+    int nSpeciali = 0;
+    int valori[NUMEROPEZZI + 1];
+
+  public:
+    UltimoPly(int ply_, const structMossa& padre_)
+        : ply(ply_), livello(ply_ + 1), padre(padre_), mio(InsiemiPezzi[Mosso]),
+          suo(InsiemiPezzi[lato]), propri(InsiemiColore[Mosso]), avversari(InsiemiColore[lato]),
+          occupate(InsiemiColore[BIANCO] | InsiemiColore[NERO]),
+          valori{ArrValoreDonna[ply_], ArrValorePedone[ply_], ArrValoreAlfiere[ply_],
+                 ArrValoreTorre[ply_], ArrValoreCavallo[ply_], 1, 0} {}
+
+    // The targets of every piece; TRUE when the generator would refuse the
+    // parent move (a king capturable, or a castling king's squares reached).
+    int Genera() {
+        const int* lista = L::Pezzi();
+        const int ub = L::Ub();
+        Insieme attacchi = 0;
+        Insieme spinte = 0;
+        const int arcPadre = padre.EstMossa & 3;
+        if (padre.CodPMosso == PZPEDONE && padre.CasDest - padre.CasPart == -2 * L::passo)
+            enPassant = padre.CasPart - L::passo;
+        for (int i = 0; i <= ub; i++) {
+            Pezzo& p = pezzi[i];
+            p.s = CasaVoce(lista[i]);
+            p.tipo = TipoVoce(lista[i]);
+            p.illegali = 0;
+            p.base = n;
+            const int s = p.s;
+            Insieme t;
+            switch (p.tipo) {
+                case PZDONNA: t = Diagonali(s, occupate) | Ortogonali(s, occupate); break;
+                case PZALFIERE: t = Diagonali(s, occupate); break;
+                case PZTORRE: t = Ortogonali(s, occupate); break;
+                case PZCAVALLO: t = Attacchi.cavallo[s]; break;
+                case PZRE: t = Attacchi.re[s]; break;
+                default: {
+                    const Insieme avanti = Avanti<Mosso>(Bit(s)) & ~occupate;
+                    spinte |= avanti;
+                    const Insieme doppio = (s >> 3) == L::rigaDoppioPasso ? Avanti<Mosso>(avanti) & ~occupate : 0;
+                    const Insieme diagonali = AttacchiPedoni<Mosso>(Bit(s));
+                    const Insieme prese = diagonali & avversari;
+                    attacchi |= prese;
+                    p.bersagli = avanti | doppio | prese;
+                    n += ContaBit(p.bersagli) << ((s >> 3) == L::rigaPromozione);
+                    if (enPassant >= 0 && (diagonali & ~avversari & Bit(enPassant))) n++;
+                    nPezzi = i + 1;
+                    continue;
+                }
+            }
+            t &= ~propri;
+            p.bersagli = t;
+            attacchi |= t;
+            n += ContaBit(t);
+            if (p.tipo == PZRE) {
+                re = i;
+                const int arrocco = ArrInfoArrocco[ply];
+                constexpr int r = L::rigaCasa;
+                if (!(arrocco & L::bitCorto) && !(occupate & (Bit(r + 5) | Bit(r + 6)))) {
+                    arrocchi |= ESTARRCORTO;
+                    n++;
+                }
+                if (!(arrocco & L::bitLungo) && !(occupate & (Bit(r + 1) | Bit(r + 2) | Bit(r + 3)))) {
+                    arrocchi |= ESTARRLUNGO;
+                    n++;
+                }
+            }
+            nPezzi = i + 1;
+        }
+        if (attacchi & suo[PZRE]) return TRUE;
+        if (arcPadre != 0) [[unlikely]] {
+            int vietata1, vietata2;
+            CaseVietate(arcPadre, Mosso, vietata1, vietata2);
+            if (vietata1 >= 0) {
+                if ((attacchi | spinte) & (Bit(vietata1) | Bit(vietata2))) return TRUE;
+                const int pedoneVietato =
+                    arcPadre == ESTARRCORTO ? L::pedoneDopoCorto : L::pedoneDopoLungo;
+                if (mio[PZPEDONE] & Bit(pedoneVietato)) return TRUE;
+            }
+        }
+        return FALSE;
+    }
+
+    int Mosse() const { return n; }
+
+    // The illegal targets of each piece: the king's steps onto attacked
+    // squares; out of check only the pinned pieces' moves off their line; in
+    // check every move but a capture of the one checker or a step between.
+    void Legalita() {
+        LegalitaNodo<Mosso> legalita;
+        legalita.Prepara();
+        if (legalita.re < 0) return;
+        Insieme ammessi = ~Insieme{0};
+        if (legalita.scacchi) {
+            const Insieme c = legalita.scacchi;
+            ammessi = (c & (c - 1)) ? 0 : c | Tra(legalita.re, std::countr_zero(c), occupate);
+        }
+        for (int i = 0; i < nPezzi; i++) {
+            Pezzo& p = pezzi[i];
+            if (p.tipo == PZRE) {
+                const Insieme occ = occupate ^ Bit(p.s);
+                for (Insieme b = p.bersagli; b; b &= b - 1) {
+                    const int a = std::countr_zero(b);
+                    if (LegalitaNodo<Mosso>::Attaccanti(a, occ, 0)) p.illegali |= Bit(a);
+                }
+                continue;
+            }
+            Insieme consentiti = ammessi;
+            if (legalita.inchiodati & Bit(p.s)) consentiti &= Linea(legalita.re, p.s);
+            p.illegali = p.bersagli & ~consentiti;
+        }
+    }
+
+    // The value of each legal move as the search's leaf loop gives it, the
+    // best raised into ArrValMax[ply]; the counters left as that loop leaves them.
+    void Valuta() {
+        int migliore = ArrValMax[ply];
+        const int bilancioNodo = BilancioPly[ply];
+        const auto& posizionali = TabellaDellaFase->Valore;
+        const int margine = GuadagnoMassimo[Mosso] - (lato == BIANCO ? bilancioNodo : -bilancioNodo);
+        const int valorePadre = padre.ValoreNodo;
+        AttacchiNodo nodo;
+        bool nodoPronto = false;
+
+        // A legal move that is neither castling nor en passant.
+        auto semplice = [&](const structMossa& m) {
+            if (m.ValoreNodo + margine <= migliore) return;
+            const int a = m.CasDest;
+            const int da = m.CasPart;
+            const int presa = m.CodPCatt;
+            const int tipo = m.CodPMosso;
+            int guadagno = posizionali[Mosso][tipo][a] - posizionali[Mosso][tipo][da] +
+                           posizionali[lato][presa][a];
+            if (m.EstMossa) [[unlikely]]
+                guadagno += posizionali[Mosso][m.EstMossa == ESTPROMDONNA ? PZDONNA : PZCAVALLO][a] -
+                            posizionali[Mosso][PZPEDONE][a];
+            int bilancio = bilancioNodo + (Mosso == BIANCO ? guadagno : -guadagno);
+            const int limite = m.ValoreNodo - (lato == BIANCO ? bilancio : -bilancio);
+            if (limite <= migliore) return;
+            if (!nodoPronto) {
+                nodo.template Prepara<lato>();
+                nodoPronto = true;
+            }
+            // The other side's captures after the move but of the moved piece:
+            // their best is a lower bound of its best reply.
+            const Insieme* m2 = InsiemiPezzi[lato];
+            const Insieme dopo = (propri ^ Bit(da)) | Bit(a);
+            Insieme fissi = nodo.fissi;
+            Insieme attPedoni = nodo.pedoni;
+            if (presa == PZPEDONE) {
+                attPedoni = AttacchiPedoni<lato>(m2[PZPEDONE] ^ Bit(a));
+            } else if (presa == PZCAVALLO) {
+                fissi = AttacchiFissi(m2, Bit(a));
+            }
+            const bool presoScorrevole = presa == PZDONNA || presa == PZTORRE || presa == PZALFIERE;
+            const Insieme occ = (avversari & ~Bit(a)) | dopo;
+            const Insieme resto = (fissi | attPedoni | nodo.Scorrevoli(da, a, occ, presoScorrevole)) & dopo & ~Bit(a);
+            const int minimo = (resto & mio[PZDONNA])     ? ArrValoreDonna[livello]
+                               : (resto & mio[PZTORRE])   ? ArrValoreTorre[livello]
+                               : (resto & mio[PZALFIERE]) ? ArrValoreAlfiere[livello]
+                               : (resto & mio[PZCAVALLO]) ? ArrValoreCavallo[livello]
+                               : (resto & mio[PZPEDONE])  ? ArrValorePedone[livello]
+                                                          : 0;
+            if (limite - minimo <= migliore) return;
+            FogliaDopoSemplice<lato>(nodo, livello, m, bilancio);
+            int valore = NrMosse[livello] > 0 ? OrdMaxVal : -m.ValoreNodo;
+            valore += lato == BIANCO ? bilancio : -bilancio;
+            valmax = valore;
+            if (-valore > migliore) migliore = -valore;
+        };
+
+        // Captures and promotions first, the most valuable first.
+        structMossa prese[DIMLISTAMOSSE];
+        int nPrese = 0;
+        auto aggiungi = [&](const structMossa& m) {
+            int k = nPrese++;
+            while (k > 0 && prese[k - 1].ValoreNodo < m.ValoreNodo) {
+                prese[k] = prese[k - 1];
+                k--;
+            }
+            prese[k] = m;
+        };
+        for (int i = 0; i < nPezzi; i++) {
+            const Pezzo& p = pezzi[i];
+            Insieme b = p.bersagli & ~p.illegali;
+            const bool promozione = p.tipo == PZPEDONE && (p.s >> 3) == L::rigaPromozione;
+            if (!promozione) b &= avversari;
+            for (; b; b &= b - 1) {
+                const int a = std::countr_zero(b);
+                const int presa = TipoCella(Sc_P_C_CodP[a]);
+                if (promozione) {
+                    aggiungi({p.s, a, PZPEDONE, presa, ESTPROMCAV,
+                              ArrValorePedPromC[ply] + valori[presa] - valorePadre});
+                    aggiungi({p.s, a, PZPEDONE, presa, ESTPROMDONNA,
+                              ArrValorePedPromD[ply] + valori[presa] - valorePadre});
+                } else {
+                    aggiungi({p.s, a, p.tipo, presa, 0, valori[presa] - valorePadre});
+                }
+            }
+        }
+        for (int k = 0; k < nPrese; k++) {
+            if (prese[k].ValoreNodo + margine <= migliore) break;
+            semplice(prese[k]);
+        }
+
+        // Castling and en passant: their leaf in full, which also says whether they are legal.
+        if (arrocchi) {
+            constexpr int r = L::rigaCasa;
+            const int s = pezzi[re].s;
+            if (arrocchi & ESTARRCORTO)
+                speciali[nSpeciali++] = {s, r + 6, PZRE, PZVUOTO, ESTARRCORTO, VALOREARROCCO - valorePadre};
+            if (arrocchi & ESTARRLUNGO)
+                speciali[nSpeciali++] = {s, r + 2, PZRE, PZVUOTO, ESTARRLUNGO, VALOREARROCCO - valorePadre};
+        }
+        if (enPassant >= 0) {
+            for (Insieme b = AttacchiPedoni<lato>(Bit(enPassant)) & mio[PZPEDONE]; b; b &= b - 1)
+                speciali[nSpeciali++] = {std::countr_zero(b), enPassant, PZPEDONE, PZVUOTO, ESTENPASS,
+                                         ArrValorePedone[ply] - valorePadre};
+        }
+        for (int k = 0; k < nSpeciali; k++) {
+            const structMossa& m = speciali[k];
+            int bilancio;
+            specialeIllegale[k] = FogliaDopo<lato>(livello, m, bilancio) != FALSE;
+            if (specialeIllegale[k]) {
+                illegaliSpeciali++;
+                continue;
+            }
+            int valore = NrMosse[livello] > 0 ? OrdMaxVal : -m.ValoreNodo;
+            valore += lato == BIANCO ? bilancio : -bilancio;
+            valmax = valore;
+            if (-valore > migliore) migliore = -valore;
+        }
+
+        // Plain moves, all worth the same material: none needs a look when
+        // no positional gain lets the first raise the best.
+        if (-valorePadre + margine > migliore) {
+            for (int i = 0; i < nPezzi; i++) {
+                const Pezzo& p = pezzi[i];
+                if (p.tipo == PZPEDONE && (p.s >> 3) == L::rigaPromozione) continue;
+                for (Insieme b = p.bersagli & ~p.illegali & ~occupate; b; b &= b - 1)
+                    semplice({p.s, std::countr_zero(b), p.tipo, PZVUOTO, 0, -valorePadre});
+            }
+        }
+
+        int illegali = illegaliSpeciali;
+        for (int i = 0; i < nPezzi; i++) {
+            const Pezzo& p = pezzi[i];
+            illegali += ContaBit(p.illegali) << (p.tipo == PZPEDONE && (p.s >> 3) == L::rigaPromozione);
+        }
+        ArrValMax[ply] = migliore;
+        NrMosse[ply] = n - illegali;
+        Z[ply] = n - illegali;
+    }
+
+    // Each capture leaves the taken piece last in its list, in the order the
+    // walk reaches them: the best move first, the last one generated in its
+    // place, an illegal move's place taken by the list's last move.
+    void OrdinaPrese() {
+        Insieme presi = 0;
+        for (int i = 0; i < nPezzi; i++) presi |= pezzi[i].bersagli & avversari;
+        for (int k = 0; k < nSpeciali; k++)
+            if (speciali[k].EstMossa == ESTENPASS) presi |= Bit(CasaPresa(speciali[k]));
+        if (!presi) return;
+        if (!(presi & (presi - 1))) {
+            // One piece taken, however often: it ends last all the same.
+            PresaInFondoAllaLista(std::countr_zero(presi));
+            return;
+        }
+        if (n > 63) [[unlikely]] {
+            OrdinaPreseInFull();
+            return;
+        }
+        // Captures (C) and illegal moves (I) by their place in generation order.
+        Insieme C = 0;
+        Insieme I = 0;
+        int casaPresa[64];
+        int valoreMigliore = 0;
+        int migliore = 0;  // the first move when all are worth the same
+        auto nota = [&](int g, int valore, int casa, bool illegale) {
+            if (valore > valoreMigliore || (valore == valoreMigliore && g < migliore)) {
+                valoreMigliore = valore;
+                migliore = g;
+            }
+            if (casa >= 0) {
+                C |= Bit(g);
+                casaPresa[g] = casa;
+            }
+            if (illegale) I |= Bit(g);
+        };
+        for (int i = 0; i < nPezzi; i++) {
+            const Pezzo& p = pezzi[i];
+            if (p.tipo != PZPEDONE) {
+                for (Insieme b = (p.bersagli & avversari) | p.illegali; b; b &= b - 1) {
+                    const int a = std::countr_zero(b);
+                    const bool presa = (avversari & Bit(a)) != 0;
+                    nota(p.base + Rango(p.tipo, p.s, p.bersagli, a),
+                         presa ? valori[TipoCella(Sc_P_C_CodP[a])] : 0, presa ? a : -1,
+                         (p.illegali & Bit(a)) != 0);
+                }
+                if (p.tipo == PZRE) {
+                    for (int k = 0; k < nSpeciali; k++) {
+                        const structMossa& m = speciali[k];
+                        if (m.EstMossa == ESTENPASS) continue;
+                        const int g = p.base + ContaBit(p.bersagli) +
+                                      (m.EstMossa == ESTARRLUNGO && (arrocchi & ESTARRCORTO) ? 1 : 0);
+                        nota(g, VALOREARROCCO, -1, specialeIllegale[k]);
+                    }
+                }
+                continue;
+            }
+            const bool promozione = (p.s >> 3) == L::rigaPromozione;
+            Insieme b = promozione ? p.bersagli : (p.bersagli & avversari) | p.illegali;
+            for (; b; b &= b - 1) {
+                const int a = std::countr_zero(b);
+                const bool presa = (avversari & Bit(a)) != 0;
+                const int valore = presa ? valori[TipoCella(Sc_P_C_CodP[a])] : 0;
+                const int g = p.base + IndicePedone(p, a);
+                const bool illegale = (p.illegali & Bit(a)) != 0;
+                if (promozione) {
+                    nota(g, ArrValorePedPromC[ply] + valore, presa ? a : -1, illegale);
+                    nota(g + 1, ArrValorePedPromD[ply] + valore, presa ? a : -1, illegale);
+                } else {
+                    nota(g, valore, presa ? a : -1, illegale);
+                }
+            }
+            for (int k = 0; k < nSpeciali; k++) {
+                const structMossa& m = speciali[k];
+                if (m.EstMossa != ESTENPASS || m.CasPart != p.s) continue;
+                nota(p.base + IndicePedone(p, m.CasDest), ArrValorePedone[ply], CasaPresa(m),
+                     specialeIllegale[k]);
+            }
+        }
+        // Generation place g to list slot: the best in slot 1, the last
+        // generated in the best's slot, the others one after the other from 2.
+        const int ultimo = n - 1;
+        auto generato = [&](int slot) {
+            if (slot == 1) return migliore;
+            if (slot == migliore + 2 && migliore != ultimo) return ultimo;
+            return slot - 2;
+        };
+        Insieme Cs = 0;
+        Insieme Is = 0;
+        for (int slot = 1; slot <= n; slot++) {
+            const int g = generato(slot);
+            if (C & Bit(g)) Cs |= Bit(slot);
+            if (I & Bit(g)) Is |= Bit(slot);
+        }
+        // The walk: slot z holds the move first placed there (cur == z) or
+        // one pulled from the end; slots past z are untouched up to nr.
+        Insieme resto = Cs;
+        int z = 1;
+        int nr = n;
+        int cur = 1;
+        for (;;) {
+            if (cur == z) {
+                const Insieme eventi = (Cs | Is) & (~Insieme{0} << z) & ((Insieme{2} << nr) - 1);
+                if (!eventi) break;
+                z = std::countr_zero(eventi);
+                cur = z;
+            }
+            if (Cs & Bit(cur)) {
+                PresaInFondoAllaLista(casaPresa[generato(cur)]);
+                resto &= ~Bit(cur);
+                if (!resto) break;
+            }
+            if (z == nr) break;
+            if (Is & Bit(cur)) {
+                cur = nr;
+                nr--;
+            } else {
+                z++;
+                cur = z;
+            }
+        }
+    }
+
+  private:
+    // The place of the pawn move to a among the pawn's moves (a promotion's
+    // knight; its queen is next): push, double step, then each diagonal.
+    int IndicePedone(const Pezzo& p, int a) const {
+        const bool promozione = (p.s >> 3) == L::rigaPromozione;
+        const int passo = promozione ? 2 : 1;
+        const int avanti = p.s + L::passo;
+        if (a == avanti) return 0;
+        int k = (p.bersagli & Bit(avanti)) ? passo : 0;
+        if ((p.s >> 3) == L::rigaDoppioPasso) {
+            if (a == avanti + L::passo) return k;
+            if (p.bersagli & Bit(avanti + L::passo)) k++;
+        }
+        const int colonna = p.s & 7;
+        if (colonna != L::colonnaSenzaPresa1) {
+            const int presa1 = p.s + L::presa1;
+            if (a == presa1) return k;
+            if ((p.bersagli & Bit(presa1)) || (presa1 == enPassant && !promozione)) k += passo;
+        }
+        return k;
+    }
+
+    // Over 63 moves: the walk replayed on the generated list itself.
+    void OrdinaPreseInFull() {
+        // Saved and put back: the generator writes the ply's list and counters.
+        const int nr = NrMosse[ply];
+        const int z = Z[ply];
+        GeneraPly(Mosso, ply, padre);
+        structMossa* const lista = ::Mosse[ply];
+        int zz = 0;
+        int nn = n;
+        while (zz < nn) {
+            const structMossa& m = lista[++zz];
+            PresaInFondo(m);
+            if (Illegale(m)) {
+                lista[zz] = lista[nn];
+                nn--;
+                zz--;
+            }
+        }
+        NrMosse[ply] = nr;
+        Z[ply] = z;
+    }
+
+    // Whether the move is among the illegal ones found.
+    bool Illegale(const structMossa& m) const {
+        if (m.EstMossa & (ESTARRCORTO | ESTARRLUNGO | ESTENPASS)) {
+            for (int k = 0; k < nSpeciali; k++)
+                if (speciali[k].EstMossa == m.EstMossa && speciali[k].CasPart == m.CasPart)
+                    return specialeIllegale[k];
+            return false;
+        }
+        for (int i = 0; i < nPezzi; i++)
+            if (pezzi[i].s == m.CasPart) return (pezzi[i].illegali & Bit(m.CasDest)) != 0;
+        return false;
+    }
+};
+
+template <int Mosso>
+int ContaUltimo(int ply, const structMossa& padre, unsigned long long& contate) {
+    UltimoPly<Mosso> u(ply, padre);
+    if (u.Genera() != FALSE) {
+        NrMosse[ply] = 0;
+        return TRUE;
+    }
+    contate = static_cast<unsigned long long>(u.Mosse());
+    u.Legalita();
+    u.Valuta();
+    u.OrdinaPrese();
+    return FALSE;
+}
+
 }  // namespace
 
 int GeneraFogliaBianchi() { return GeneraFoglia<BIANCO>(lev, Mosse[levm1][Z[levm1]], Turno); }
 int GeneraFogliaNeri() { return GeneraFoglia<NERO>(lev, Mosse[levm1][Z[levm1]], Turno); }
 
 int FogliaDopoMossa(int colore, int livello, const structMossa& m, int& bilancio) {
-    return colore == NERO ? FogliaDopo<NERO>(livello, m, bilancio)
-                          : FogliaDopo<BIANCO>(livello, m, bilancio);
+    return colore == NERO ? FogliaDopoConPresa<NERO>(livello, m, bilancio)
+                          : FogliaDopoConPresa<BIANCO>(livello, m, bilancio);
 }
 
 unsigned long long ContaFoglie(int colore, int ply) {
     return colore == NERO ? Foglie<NERO>(ply) : Foglie<BIANCO>(ply);
+}
+
+int ContaUltimoPly(int colore, int ply, const structMossa& padre, unsigned long long& contate) {
+    return colore == NERO ? ContaUltimo<NERO>(ply, padre, contate)
+                          : ContaUltimo<BIANCO>(ply, padre, contate);
 }
 
 namespace {
@@ -521,7 +1108,7 @@ int Legali(int ply) {
         const structMossa& m = Mosse[ply][i];
         if (m.EstMossa & (ESTARRCORTO | ESTARRLUNGO | ESTENPASS)) {
             int bilancio;
-            legali += FogliaDopo<lato>(ply + 1, m, bilancio) == FALSE;
+            legali += FogliaDopoConPresa<lato>(ply + 1, m, bilancio) == FALSE;
         } else {
             legali += !legalita.Illegale(m);
         }

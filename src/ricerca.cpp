@@ -197,6 +197,15 @@ void RicorsioneManager() {
                 }
             }
             const structMossa& m = c.Scendi();
+            if (c.ply + 1 >= level) {
+                // The ply before the leaves: generated and counted at once.
+                unsigned long long contate = 0;
+                if (ContaUltimoPly(c.turno, c.ply, m, contate) != FALSE)
+                    c.Taglia();
+                else
+                    c.mosse += contate;
+                continue;
+            }
             if (c.ply <= levelm2) c.Ordina();
             if (GeneraPly(c.turno, c.ply, m) != FALSE) c.Taglia();
             continue;

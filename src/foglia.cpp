@@ -754,7 +754,7 @@ class UltimoPly {
         bool nodoPronto = false;
 
         // A legal move that is neither castling nor en passant.
-        auto semplice = [&](const structMossa& m) {
+        auto semplice = [&](const structMossa& m) __attribute__((always_inline)) {
             if (m.ValoreNodo + margine <= migliore) return;
             const int a = m.CasDest;
             const int da = m.CasPart;
@@ -865,11 +865,22 @@ class UltimoPly {
         // Plain moves, all worth the same material: none needs a look when
         // no positional gain lets the first raise the best.
         if (-valorePadre + margine > migliore) {
+            // A plain move's bound is this plus its gain in the table.
+            const int base = -valorePadre + (Mosso == BIANCO ? bilancioNodo : -bilancioNodo);
             for (int i = 0; i < nPezzi; i++) {
                 const Pezzo& p = pezzi[i];
+                Insieme b = p.bersagli & ~p.illegali & ~occupate;
+                if (!b) continue;
                 if (p.tipo == PZPEDONE && (p.s >> 3) == L::rigaPromozione) continue;
-                for (Insieme b = p.bersagli & ~p.illegali & ~occupate; b; b &= b - 1)
-                    semplice({p.s, std::countr_zero(b), p.tipo, PZVUOTO, 0, -valorePadre});
+                const int* tabella = posizionali[Mosso][p.tipo];
+                // Only a target above this can raise the best (in 64 bits:
+                // the best starts at -INFINITO).
+                const long long soglia = static_cast<long long>(migliore) - base + tabella[p.s];
+                if (MassimoPosizionale[Mosso][p.tipo] <= soglia) continue;
+                for (; b; b &= b - 1) {
+                    const int a = std::countr_zero(b);
+                    if (tabella[a] > soglia) semplice({p.s, a, p.tipo, PZVUOTO, 0, -valorePadre});
+                }
             }
         }
 
@@ -969,13 +980,14 @@ class UltimoPly {
             if (slot == migliore + 2 && migliore != ultimo) return ultimo;
             return slot - 2;
         };
-        Insieme Cs = 0;
-        Insieme Is = 0;
-        for (int slot = 1; slot <= n; slot++) {
-            const int g = generato(slot);
-            if (C & Bit(g)) Cs |= Bit(slot);
-            if (I & Bit(g)) Is |= Bit(slot);
-        }
+        auto inSlot = [&](Insieme X) {
+            Insieme r = (X & ~(Bit(migliore) | Bit(ultimo))) << 2;
+            if (X & Bit(migliore)) r |= Bit(1);
+            if (migliore != ultimo && (X & Bit(ultimo))) r |= Bit(migliore + 2);
+            return r;
+        };
+        const Insieme Cs = inSlot(C);
+        const Insieme Is = inSlot(I);
         // The walk: slot z holds the move first placed there (cur == z) or
         // one pulled from the end; slots past z are untouched up to nr.
         Insieme resto = Cs;

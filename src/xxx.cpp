@@ -164,6 +164,7 @@ const TabellaPosizionale TabellaNulla{};
 const TabellaPosizionale* TabellaDellaFase = &TabellaNulla;
 int BilancioPly[MAXLEV + 1];
 int GuadagnoMassimo[2];
+int MassimoPosizionale[2][NUMEROPEZZI];
 
 void PreparaBilancioPosizionale(int ply) {
     TabellaDellaFase = (faseGioco >= FSAPERTURA && faseGioco <= FSFINALE)
@@ -181,6 +182,12 @@ void PreparaBilancioPosizionale(int ply) {
             }
         }
         GuadagnoMassimo[c] = alto - basso + altoNemico;
+        for (int k = 0; k < NUMEROPEZZI; k++) {
+            int massimo = v[c][k][0];
+            for (int s = 1; s < NUMEROCASE; s++)
+                if (v[c][k][s] > massimo) massimo = v[c][k][s];
+            MassimoPosizionale[c][k] = massimo;
+        }
     }
 }
 

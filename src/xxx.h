@@ -66,6 +66,8 @@ void PreparaBilancioPosizionale(int ply);
 // table (its highest entry less its lowest, plus the other side's highest, for
 // the piece it may take), set with the table.
 extern int GuadagnoMassimo[2];
+// Per side and kind, the highest entry of the balance's table, set with it.
+extern int MassimoPosizionale[2][NUMEROPEZZI];
 
 // Positional balance of the position from the side in Turno, in phase faseGioco.
 int ValutaPosizione();

@@ -224,10 +224,66 @@ void ConfrontaPlyDiFoglie(int valMax, const std::string& dove) {
     riparti();
 }
 
+// The ply `ply`, just reached by `padre`, generated and counted at once
+// against generating it in full and counting its list, from the best value
+// `valMax`: the refusal, the moves counted, the counters, the best value, and
+// the board and lists in their order (which the captures' order decides).
+void ConfrontaUltimoPly(int ply, const structMossa& padre, int valMax, const std::string& dove) {
+    const Stato prima = Fotografa();
+    const int colore = Turno;
+    lev = ply;
+    levm1 = ply - 1;
+    ArrValMax[ply] = valMax;
+    Z[ply] = 0;
+    const int rifiutoAtteso = GeneraPly(colore, ply, padre);
+    unsigned long long contateAttese = 0;
+    if (rifiutoAtteso == FALSE) contateAttese = ContaFoglie(colore, ply);
+    const Stato statoAtteso = Fotografa();
+    const int nrAtteso = NrMosse[ply];
+    const int zAtteso = Z[ply];
+    const int valMaxAtteso = ArrValMax[ply];
+
+    Ripristina(prima);
+    ArrValMax[ply] = valMax;
+    Z[ply] = 0;
+    unsigned long long contate = 0;
+    const int rifiuto = ContaUltimoPly(colore, ply, padre, contate);
+    ASSERT_EQ(rifiuto, rifiutoAtteso) << dove << " from " << valMax;
+    ASSERT_TRUE(InsiemiCoerenti()) << dove;
+    if (rifiuto != FALSE) {
+        ASSERT_EQ(NrMosse[ply], 0) << dove;
+        ASSERT_TRUE(Fotografa() == prima) << dove;
+        return;
+    }
+    ASSERT_EQ(contate, contateAttese) << dove << " from " << valMax;
+    ASSERT_EQ(NrMosse[ply], nrAtteso) << dove << " from " << valMax;
+    ASSERT_EQ(Z[ply], zAtteso) << dove << " from " << valMax;
+    ASSERT_EQ(ArrValMax[ply], valMaxAtteso) << dove << " from " << valMax;
+    ASSERT_TRUE(Fotografa() == statoAtteso) << dove << " from " << valMax << ": the lists' order";
+    Ripristina(prima);
+}
+
 // From the start of a ply, from a best value some moves cannot reach, and
 // from one none reaches (legality and the capture order alone).
 void ConfrontaPlyDiFoglie(const std::string& dove) {
-    for (const int valMax : {-INFINITO, 0, 3000, INFINITO / 2}) ConfrontaPlyDiFoglie(valMax, dove);
+    for (const int valMax : {-INFINITO, 0, 3000, INFINITO / 2}) {
+        ConfrontaPlyDiFoglie(valMax, dove);
+        ConfrontaUltimoPly(1, Mosse[0][0], valMax, dove);
+    }
+}
+
+// Each move of ply 1 made, and ply 2 generated and counted at once against
+// the full generation: where the parent move may be refused.
+void ConfrontaUltimoPlyDopoOgniMossa(const std::string& dove) {
+    for (int i = 1; i <= NrMosse[1]; i++) {
+        FaiMossaPly1(i);
+        const std::string qui = dove + " after " + DaMossaACoordinate(Mosse[1][i]);
+        for (const int valMax : {-INFINITO, 3000}) {
+            ConfrontaUltimoPly(2, Mosse[1][i], valMax, qui);
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+        AnnullaMossaPly1();
+    }
 }
 
 TEST(Foglia, AgreesWithTheFullGenerationAlongRandomGames) {
@@ -279,6 +335,7 @@ TEST(Foglia, AgreesWithTheFullGenerationAlongRandomGames) {
                 }
                 ASSERT_TRUE(InsiemiCoerenti());
                 ConfrontaPlyDiFoglie(fen);
+                ASSERT_NO_FATAL_FAILURE(ConfrontaUltimoPlyDopoOgniMossa(fen));
                 // Play a random legal move through the intake.
                 level = 2;
                 Turno = TurnoPartita;
@@ -334,6 +391,8 @@ TEST(Foglia, AgreesInBuiltCorners) {
         {"4k3/8/8/8/8/7b/8/r3K2Q w - - 0 1", "in check by a rook, the king along its line"},
         {"4k3/4r3/8/8/1q6/8/3NR3/4K3 w - - 0 1", "a pinned knight and a pinned rook"},
         {"4k3/8/8/8/8/3n4/8/4K2R w K - 0 1", "in check by a knight, castling refused"},
+        {"R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1", "218 moves, two pieces to take"},
+        {"4k3/8/8/8/8/3q4/2P1P3/r2QK2R w K - 0 1", "in check, captures before and after the king"},
     };
     for (const Angolo& angolo : angoli) {
         SCOPED_TRACE(std::string(angolo.fen) + " (" + angolo.perche + ")");
@@ -357,6 +416,7 @@ TEST(Foglia, AgreesInBuiltCorners) {
                 ConfrontaSenzaMuovere(i, "after " + DaMossaACoordinate(Mosse[1][i]) + ", unmade");
             }
             ConfrontaPlyDiFoglie("ply 1");
+            ASSERT_NO_FATAL_FAILURE(ConfrontaUltimoPlyDopoOgniMossa("ply 1"));
         }
     }
     ReimpostaStatoProcesso();

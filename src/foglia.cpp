@@ -610,6 +610,7 @@ class UltimoPly {
         Insieme bersagli;
         Insieme illegali;
         int base;
+        bool promozione;  // a pawn whose push promotes
     };
 
     const int ply;
@@ -657,6 +658,7 @@ class UltimoPly {
             p.tipo = TipoVoce(lista[i]);
             p.illegali = 0;
             p.base = n;
+            p.promozione = false;
             const int s = p.s;
             Insieme t;
             switch (p.tipo) {
@@ -673,7 +675,8 @@ class UltimoPly {
                     const Insieme prese = diagonali & avversari;
                     attacchi |= prese;
                     p.bersagli = avanti | doppio | prese;
-                    n += ContaBit(p.bersagli) << ((s >> 3) == L::rigaPromozione);
+                    p.promozione = (s >> 3) == L::rigaPromozione;
+                    n += ContaBit(p.bersagli) << p.promozione;
                     if (enPassant >= 0 && (diagonali & ~avversari & Bit(enPassant))) n++;
                     nPezzi = i + 1;
                     continue;
@@ -752,6 +755,9 @@ class UltimoPly {
         const int valorePadre = padre.ValoreNodo;
         AttacchiNodo nodo;
         bool nodoPronto = false;
+        const int valoriFoglia[NUMEROPEZZI] = {ArrValoreDonna[livello],  ArrValorePedone[livello],
+                                               ArrValoreAlfiere[livello], ArrValoreTorre[livello],
+                                               ArrValoreCavallo[livello], 0};
 
         // A legal move that is neither castling nor en passant.
         auto semplice = [&](const structMossa& m) __attribute__((always_inline)) {
@@ -785,13 +791,21 @@ class UltimoPly {
             }
             const bool presoScorrevole = presa == PZDONNA || presa == PZTORRE || presa == PZALFIERE;
             const Insieme occ = (avversari & ~Bit(a)) | dopo;
-            const Insieme resto = (fissi | attPedoni | nodo.Scorrevoli(da, a, occ, presoScorrevole)) & dopo & ~Bit(a);
-            const int minimo = (resto & mio[PZDONNA])     ? ArrValoreDonna[livello]
+            const Insieme catture = (fissi | attPedoni | nodo.Scorrevoli(da, a, occ, presoScorrevole)) & dopo;
+            const Insieme resto = catture & ~Bit(a);
+            int minimo = (resto & mio[PZDONNA])     ? ArrValoreDonna[livello]
                                : (resto & mio[PZTORRE])   ? ArrValoreTorre[livello]
                                : (resto & mio[PZALFIERE]) ? ArrValoreAlfiere[livello]
                                : (resto & mio[PZCAVALLO]) ? ArrValoreCavallo[livello]
                                : (resto & mio[PZPEDONE])  ? ArrValorePedone[livello]
                                                           : 0;
+            // The moved piece taken where it lands.
+            if (catture & Bit(a)) {
+                const int nuovo = m.EstMossa == ESTPROMDONNA ? PZDONNA
+                                  : m.EstMossa == ESTPROMCAV ? PZCAVALLO
+                                                             : tipo;
+                minimo = Massimo(minimo, valoriFoglia[nuovo]);
+            }
             if (limite - minimo <= migliore) return;
             FogliaDopoSemplice<lato>(nodo, livello, m, bilancio);
             int valore = NrMosse[livello] > 0 ? OrdMaxVal : -m.ValoreNodo;
@@ -813,9 +827,8 @@ class UltimoPly {
         };
         for (int i = 0; i < nPezzi; i++) {
             const Pezzo& p = pezzi[i];
-            Insieme b = p.bersagli & ~p.illegali;
-            const bool promozione = p.tipo == PZPEDONE && (p.s >> 3) == L::rigaPromozione;
-            if (!promozione) b &= avversari;
+            const bool promozione = p.promozione;
+            Insieme b = p.bersagli & ~p.illegali & (promozione ? ~Insieme{0} : avversari);
             for (; b; b &= b - 1) {
                 const int a = std::countr_zero(b);
                 const int presa = TipoCella(Sc_P_C_CodP[a]);
@@ -870,8 +883,7 @@ class UltimoPly {
             for (int i = 0; i < nPezzi; i++) {
                 const Pezzo& p = pezzi[i];
                 Insieme b = p.bersagli & ~p.illegali & ~occupate;
-                if (!b) continue;
-                if (p.tipo == PZPEDONE && (p.s >> 3) == L::rigaPromozione) continue;
+                if (!b || p.promozione) continue;
                 const int* tabella = posizionali[Mosso][p.tipo];
                 // Only a target above this can raise the best (in 64 bits:
                 // the best starts at -INFINITO).
@@ -887,7 +899,7 @@ class UltimoPly {
         int illegali = illegaliSpeciali;
         for (int i = 0; i < nPezzi; i++) {
             const Pezzo& p = pezzi[i];
-            illegali += ContaBit(p.illegali) << (p.tipo == PZPEDONE && (p.s >> 3) == L::rigaPromozione);
+            if (p.illegali) illegali += ContaBit(p.illegali) << p.promozione;
         }
         ArrValMax[ply] = migliore;
         NrMosse[ply] = n - illegali;

@@ -791,7 +791,8 @@ class UltimoPly {
             }
             const bool presoScorrevole = presa == PZDONNA || presa == PZTORRE || presa == PZALFIERE;
             const Insieme occ = (avversari & ~Bit(a)) | dopo;
-            const Insieme catture = (fissi | attPedoni | nodo.Scorrevoli(da, a, occ, presoScorrevole)) & dopo;
+            const Insieme attacchiFoglia = fissi | nodo.Scorrevoli(da, a, occ, presoScorrevole);
+            const Insieme catture = (attacchiFoglia | attPedoni) & dopo;
             const Insieme resto = catture & ~Bit(a);
             int minimo = (resto & mio[PZDONNA])     ? ArrValoreDonna[livello]
                                : (resto & mio[PZTORRE])   ? ArrValoreTorre[livello]
@@ -807,7 +808,16 @@ class UltimoPly {
                 minimo = Massimo(minimo, valoriFoglia[nuovo]);
             }
             if (limite - minimo <= migliore) return;
-            FogliaDopoSemplice<lato>(nodo, livello, m, bilancio);
+            // The leaf in full, from the attacks just worked out.
+            Insieme mossi[NUMEROPEZZI];
+            for (int k = 0; k < NUMEROPEZZI; k++) mossi[k] = mio[k];
+            mossi[tipo] ^= Bit(da);
+            const int nuovo = m.EstMossa == ESTPROMDONNA ? PZDONNA
+                              : m.EstMossa == ESTPROMCAV ? PZCAVALLO
+                                                         : tipo;
+            Foglia<lato>(attacchiFoglia, presa == PZPEDONE ? m2[PZPEDONE] ^ Bit(a) : m2[PZPEDONE],
+                         m2[PZRE] != 0, Bersagli{mossi, Bit(a), nuovo}, avversari & ~Bit(a), dopo,
+                         StatoArroccoDopo<Mosso>(ArrInfoArrocco[ply], da, a), livello, m, lato);
             int valore = NrMosse[livello] > 0 ? OrdMaxVal : -m.ValoreNodo;
             valore += lato == BIANCO ? bilancio : -bilancio;
             valmax = valore;

@@ -888,20 +888,54 @@ class UltimoPly {
         // Plain moves, all worth the same material: none needs a look when
         // no positional gain lets the first raise the best.
         if (-valorePadre + margine > migliore) {
-            // A plain move's bound is this plus its gain in the table.
+            // A plain move's bound is this plus its gain in the table, less
+            // what the other side surely takes in reply: a piece of this side
+            // that its knights, pawns or king attack (other than the one
+            // moving), or the moved piece on a square it attacks at all.
             const int base = -valorePadre + (Mosso == BIANCO ? bilancioNodo : -bilancioNodo);
+            if (!nodoPronto) {
+                nodo.template Prepara<lato>();
+                nodoPronto = true;
+            }
+            const Insieme attaccate = nodo.fissi | nodo.pedoni | nodo.scorrevoli;
+            // The two most valuable pieces the fixed attackers hit, on different squares.
+            int primo = 0, secondo = 0, casaPrimo = -1;
+            if (const Insieme fissi = (nodo.fissi | nodo.pedoni) & propri & ~mio[PZRE]) {
+                for (const int k : {PZDONNA, PZTORRE, PZALFIERE, PZCAVALLO, PZPEDONE}) {
+                    Insieme q = fissi & mio[k];
+                    if (!q) continue;
+                    if (casaPrimo < 0) {
+                        primo = valoriFoglia[k];
+                        casaPrimo = std::countr_zero(q);
+                        q &= q - 1;
+                    }
+                    if (q) {
+                        secondo = valoriFoglia[k];
+                        break;
+                    }
+                }
+            }
             for (int i = 0; i < nPezzi; i++) {
                 const Pezzo& p = pezzi[i];
                 Insieme b = p.bersagli & ~p.illegali & ~occupate;
                 if (!b || p.promozione) continue;
                 const int* tabella = posizionali[Mosso][p.tipo];
+                const int sicura = p.s == casaPrimo ? secondo : primo;
                 // Only a target above this can raise the best (in 64 bits:
                 // the best starts at -INFINITO).
                 const long long soglia = static_cast<long long>(migliore) - base + tabella[p.s];
-                if (MassimoPosizionale[Mosso][p.tipo] <= soglia) continue;
-                for (; b; b &= b - 1) {
-                    const int a = std::countr_zero(b);
-                    if (tabella[a] > soglia) semplice({p.s, a, p.tipo, PZVUOTO, 0, -valorePadre});
+                const long long sogliaLibera = soglia + sicura;
+                const long long sogliaAttaccata = soglia + Massimo(sicura, valoriFoglia[p.tipo]);
+                const int alto = MassimoPosizionale[Mosso][p.tipo];
+                if (alto <= sogliaLibera) continue;
+                for (Insieme c = b & ~attaccate; c; c &= c - 1) {
+                    const int a = std::countr_zero(c);
+                    if (tabella[a] > sogliaLibera) semplice({p.s, a, p.tipo, PZVUOTO, 0, -valorePadre});
+                }
+                if (alto <= sogliaAttaccata) continue;
+                for (Insieme c = b & attaccate; c; c &= c - 1) {
+                    const int a = std::countr_zero(c);
+                    if (tabella[a] > sogliaAttaccata) semplice({p.s, a, p.tipo, PZVUOTO, 0, -valorePadre});
                 }
             }
         }

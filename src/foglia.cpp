@@ -601,9 +601,10 @@ class UltimoPly {
     using L = Lato<Mosso>;
     static constexpr int lato = 1 - Mosso;  // the side to move at the leaves
 
-    // One piece of the list, in list order: its targets (a pawn's pushes and
-    // captures, not en passant; a king's steps, not castling), the illegal
-    // ones among them, and the place of its first move in the ply's list.
+    // One piece, kind by kind: its targets (a pawn's pushes and captures, not
+    // en passant; a king's steps, not castling), the illegal ones among them,
+    // and (worked out only to replay the walk) the place of its first move in
+    // the ply's list, which follows the piece list.
     struct Pezzo {
         int s;
         int tipo;
@@ -627,6 +628,8 @@ class UltimoPly {
     int enPassant = -1;     // the en-passant target, -1 for none
     int arrocchi = 0;       // ESTARRCORTO | ESTARRLUNGO generated
     int re = -1;            // index of the king in pezzi
+    Insieme presi = 0;      // the other side's pieces some move takes (not en passant)
+    int illegaliPezzi = 0;  // illegal moves but castling and en passant
     // The special moves (castling, en passant) found illegal by their leaf.
     int illegaliSpeciali = 0;
     structMossa speciali[4];
@@ -642,65 +645,74 @@ class UltimoPly {
           valori{ArrValoreDonna[ply_], ArrValorePedone[ply_], ArrValoreAlfiere[ply_],
                  ArrValoreTorre[ply_], ArrValoreCavallo[ply_], 1, 0} {}
 
-    // The targets of every piece; TRUE when the generator would refuse the
-    // parent move (a king capturable, or a castling king's squares reached).
+    // The targets of every piece, kind by kind; TRUE when the generator would
+    // refuse the parent move (a king capturable, or a castling king's squares reached).
     int Genera() {
-        const int* lista = L::Pezzi();
-        const int ub = L::Ub();
         Insieme attacchi = 0;
         Insieme spinte = 0;
         const int arcPadre = padre.EstMossa & 3;
         if (padre.CodPMosso == PZPEDONE && padre.CasDest - padre.CasPart == -2 * L::passo)
             enPassant = padre.CasPart - L::passo;
-        for (int i = 0; i <= ub; i++) {
-            Pezzo& p = pezzi[i];
-            p.s = CasaVoce(lista[i]);
-            p.tipo = TipoVoce(lista[i]);
-            p.illegali = 0;
-            p.base = n;
-            p.promozione = false;
-            const int s = p.s;
-            Insieme t;
-            switch (p.tipo) {
-                case PZDONNA: t = Diagonali(s, occupate) | Ortogonali(s, occupate); break;
-                case PZALFIERE: t = Diagonali(s, occupate); break;
-                case PZTORRE: t = Ortogonali(s, occupate); break;
-                case PZCAVALLO: t = Attacchi.cavallo[s]; break;
-                case PZRE: t = Attacchi.re[s]; break;
-                default: {
-                    const Insieme avanti = Avanti<Mosso>(Bit(s)) & ~occupate;
-                    spinte |= avanti;
-                    const Insieme doppio = (s >> 3) == L::rigaDoppioPasso ? Avanti<Mosso>(avanti) & ~occupate : 0;
-                    const Insieme diagonali = AttacchiPedoni<Mosso>(Bit(s));
-                    const Insieme prese = diagonali & avversari;
-                    attacchi |= prese;
-                    p.bersagli = avanti | doppio | prese;
-                    p.promozione = (s >> 3) == L::rigaPromozione;
-                    n += ContaBit(p.bersagli) << p.promozione;
-                    if (enPassant >= 0 && (diagonali & ~avversari & Bit(enPassant))) n++;
-                    nPezzi = i + 1;
-                    continue;
-                }
-            }
-            t &= ~propri;
+        auto aggiungi = [&](int s, int tipo, Insieme t) __attribute__((always_inline)) {
+            Pezzo& p = pezzi[nPezzi++];
+            p.s = s;
+            p.tipo = tipo;
             p.bersagli = t;
+            p.illegali = 0;
+            p.promozione = false;
             attacchi |= t;
             n += ContaBit(t);
-            if (p.tipo == PZRE) {
-                re = i;
-                const int arrocco = ArrInfoArrocco[ply];
-                constexpr int r = L::rigaCasa;
-                if (!(arrocco & L::bitCorto) && !(occupate & (Bit(r + 5) | Bit(r + 6)))) {
-                    arrocchi |= ESTARRCORTO;
-                    n++;
-                }
-                if (!(arrocco & L::bitLungo) && !(occupate & (Bit(r + 1) | Bit(r + 2) | Bit(r + 3)))) {
-                    arrocchi |= ESTARRLUNGO;
-                    n++;
-                }
-            }
-            nPezzi = i + 1;
+        };
+        for (Insieme b = mio[PZDONNA]; b; b &= b - 1) {
+            const int s = std::countr_zero(b);
+            aggiungi(s, PZDONNA, (Diagonali(s, occupate) | Ortogonali(s, occupate)) & ~propri);
         }
+        for (Insieme b = mio[PZTORRE]; b; b &= b - 1) {
+            const int s = std::countr_zero(b);
+            aggiungi(s, PZTORRE, Ortogonali(s, occupate) & ~propri);
+        }
+        for (Insieme b = mio[PZALFIERE]; b; b &= b - 1) {
+            const int s = std::countr_zero(b);
+            aggiungi(s, PZALFIERE, Diagonali(s, occupate) & ~propri);
+        }
+        for (Insieme b = mio[PZCAVALLO]; b; b &= b - 1) {
+            const int s = std::countr_zero(b);
+            aggiungi(s, PZCAVALLO, Attacchi.cavallo[s] & ~propri);
+        }
+        for (Insieme b = mio[PZRE]; b; b &= b - 1) {
+            const int s = std::countr_zero(b);
+            re = nPezzi;
+            aggiungi(s, PZRE, Attacchi.re[s] & ~propri);
+            const int arrocco = ArrInfoArrocco[ply];
+            constexpr int r = L::rigaCasa;
+            if (!(arrocco & L::bitCorto) && !(occupate & (Bit(r + 5) | Bit(r + 6)))) {
+                arrocchi |= ESTARRCORTO;
+                n++;
+            }
+            if (!(arrocco & L::bitLungo) && !(occupate & (Bit(r + 1) | Bit(r + 2) | Bit(r + 3)))) {
+                arrocchi |= ESTARRLUNGO;
+                n++;
+            }
+        }
+        for (Insieme b = mio[PZPEDONE]; b; b &= b - 1) {
+            const int s = std::countr_zero(b);
+            Pezzo& p = pezzi[nPezzi++];
+            p.s = s;
+            p.tipo = PZPEDONE;
+            p.illegali = 0;
+            const Insieme avanti = Avanti<Mosso>(Bit(s)) & ~occupate;
+            spinte |= avanti;
+            const Insieme doppio =
+                (s >> 3) == L::rigaDoppioPasso ? Avanti<Mosso>(avanti) & ~occupate : 0;
+            const Insieme diagonali = AttacchiPedoni<Mosso>(Bit(s));
+            const Insieme prese = diagonali & avversari;
+            attacchi |= prese;
+            p.bersagli = avanti | doppio | prese;
+            p.promozione = (s >> 3) == L::rigaPromozione;
+            n += ContaBit(p.bersagli) << p.promozione;
+            if (enPassant >= 0 && (diagonali & ~avversari & Bit(enPassant))) n++;
+        }
+        presi = attacchi & avversari;
         if (attacchi & suo[PZRE]) return TRUE;
         if (arcPadre != 0) [[unlikely]] {
             int vietata1, vietata2;
@@ -724,6 +736,17 @@ class UltimoPly {
         LegalitaNodo<Mosso> legalita;
         legalita.Prepara();
         if (legalita.re < 0) return;
+        if (re >= 0) {
+            Pezzo& k = pezzi[re];
+            const Insieme occ = occupate ^ Bit(k.s);
+            for (Insieme b = k.bersagli; b; b &= b - 1) {
+                const int a = std::countr_zero(b);
+                if (LegalitaNodo<Mosso>::Attaccanti(a, occ, 0)) k.illegali |= Bit(a);
+            }
+            if (k.illegali) illegaliPezzi += ContaBit(k.illegali);
+        }
+        // Out of check and with no pin, every other move is legal.
+        if (!legalita.scacchi && !legalita.inchiodati) return;
         Insieme ammessi = ~Insieme{0};
         if (legalita.scacchi) {
             const Insieme c = legalita.scacchi;
@@ -731,17 +754,11 @@ class UltimoPly {
         }
         for (int i = 0; i < nPezzi; i++) {
             Pezzo& p = pezzi[i];
-            if (p.tipo == PZRE) {
-                const Insieme occ = occupate ^ Bit(p.s);
-                for (Insieme b = p.bersagli; b; b &= b - 1) {
-                    const int a = std::countr_zero(b);
-                    if (LegalitaNodo<Mosso>::Attaccanti(a, occ, 0)) p.illegali |= Bit(a);
-                }
-                continue;
-            }
+            if (i == re) continue;
             Insieme consentiti = ammessi;
             if (legalita.inchiodati & Bit(p.s)) consentiti &= Linea(legalita.re, p.s);
             p.illegali = p.bersagli & ~consentiti;
+            if (p.illegali) illegaliPezzi += ContaBit(p.illegali) << p.promozione;
         }
     }
 
@@ -940,11 +957,7 @@ class UltimoPly {
             }
         }
 
-        int illegali = illegaliSpeciali;
-        for (int i = 0; i < nPezzi; i++) {
-            const Pezzo& p = pezzi[i];
-            if (p.illegali) illegali += ContaBit(p.illegali) << p.promozione;
-        }
+        const int illegali = illegaliSpeciali + illegaliPezzi;
         ArrValMax[ply] = migliore;
         NrMosse[ply] = n - illegali;
         Z[ply] = n - illegali;
@@ -954,8 +967,7 @@ class UltimoPly {
     // walk reaches them: the best move first, the last one generated in its
     // place, an illegal move's place taken by the list's last move.
     void OrdinaPrese() {
-        Insieme presi = 0;
-        for (int i = 0; i < nPezzi; i++) presi |= pezzi[i].bersagli & avversari;
+        Insieme presi = this->presi;
         for (int k = 0; k < nSpeciali; k++)
             if (speciali[k].EstMossa == ESTENPASS) presi |= Bit(CasaPresa(speciali[k]));
         if (!presi) return;
@@ -967,6 +979,23 @@ class UltimoPly {
         if (n > 63) [[unlikely]] {
             OrdinaPreseInFull();
             return;
+        }
+        // Each piece's first place: the pieces' moves follow the piece list.
+        {
+            int indice[NUMEROCASE];
+            for (int i = 0; i < nPezzi; i++) indice[pezzi[i].s] = i;
+            const int* lista = L::Pezzi();
+            const int ub = L::Ub();
+            int posto = 0;
+            for (int i = 0; i <= ub; i++) {
+                Pezzo& p = pezzi[indice[CasaVoce(lista[i])]];
+                p.base = posto;
+                posto += ContaBit(p.bersagli) << p.promozione;
+                if (p.tipo == PZRE) posto += ContaBit(static_cast<Insieme>(arrocchi));
+                if (p.tipo == PZPEDONE && enPassant >= 0 && !p.promozione &&
+                    (AttacchiPedoni<Mosso>(Bit(p.s)) & Bit(enPassant)))
+                    posto++;
+            }
         }
         // Captures (C) and illegal moves (I) by their place in generation order.
         Insieme C = 0;

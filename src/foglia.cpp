@@ -630,6 +630,7 @@ class UltimoPly {
     int re = -1;            // index of the king in pezzi
     Insieme presi = 0;      // the other side's pieces some move takes (not en passant)
     int illegaliPezzi = 0;  // illegal moves but castling and en passant
+    bool promozioni = false;  // some pawn's push promotes
     // The special moves (castling, en passant) found illegal by their leaf.
     int illegaliSpeciali = 0;
     structMossa speciali[4];
@@ -709,6 +710,7 @@ class UltimoPly {
             attacchi |= prese;
             p.bersagli = avanti | doppio | prese;
             p.promozione = (s >> 3) == L::rigaPromozione;
+            promozioni |= p.promozione;
             n += ContaBit(p.bersagli) << p.promozione;
             if (enPassant >= 0 && (diagonali & ~avversari & Bit(enPassant))) n++;
         }
@@ -852,7 +854,7 @@ class UltimoPly {
             }
             prese[k] = m;
         };
-        for (int i = 0; i < nPezzi; i++) {
+        for (int i = 0; i < ((presi || promozioni) ? nPezzi : 0); i++) {
             const Pezzo& p = pezzi[i];
             const bool promozione = p.promozione;
             Insieme b = p.bersagli & ~p.illegali & (promozione ? ~Insieme{0} : avversari);
@@ -943,17 +945,12 @@ class UltimoPly {
                 const long long soglia = static_cast<long long>(migliore) - base + tabella[p.s];
                 const long long sogliaLibera = soglia + sicura;
                 const long long sogliaAttaccata = soglia + Massimo(sicura, valoriFoglia[p.tipo]);
-                const int alto = MassimoPosizionale[Mosso][p.tipo];
-                if (alto <= sogliaLibera) continue;
-                for (Insieme c = b & ~attaccate; c; c &= c - 1) {
-                    const int a = std::countr_zero(c);
-                    if (tabella[a] > sogliaLibera) semplice({p.s, a, p.tipo, PZVUOTO, 0, -valorePadre});
-                }
-                if (alto <= sogliaAttaccata) continue;
-                for (Insieme c = b & attaccate; c; c &= c - 1) {
-                    const int a = std::countr_zero(c);
-                    if (tabella[a] > sogliaAttaccata) semplice({p.s, a, p.tipo, PZVUOTO, 0, -valorePadre});
-                }
+                const CaseSopra& sopra = Sopra[Mosso][p.tipo];
+                if (sopra.alto <= sogliaLibera) continue;
+                b = (b & ~attaccate & sopra.Di(sogliaLibera, tabella)) |
+                    (b & attaccate & sopra.Di(sogliaAttaccata, tabella));
+                for (; b; b &= b - 1)
+                    semplice({p.s, std::countr_zero(b), p.tipo, PZVUOTO, 0, -valorePadre});
             }
         }
 

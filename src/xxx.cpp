@@ -164,13 +164,17 @@ const TabellaPosizionale TabellaNulla{};
 const TabellaPosizionale* TabellaDellaFase = &TabellaNulla;
 int BilancioPly[MAXLEV + 1];
 int GuadagnoMassimo[2];
-int MassimoPosizionale[2][NUMEROPEZZI];
+CaseSopra Sopra[2][NUMEROPEZZI];
 
 void PreparaBilancioPosizionale(int ply) {
     TabellaDellaFase = (faseGioco >= FSAPERTURA && faseGioco <= FSFINALE)
                            ? &TabellePosizionali[faseGioco]
                            : &TabellaNulla;
     BilancioPly[ply] = BilancioPosizionale();
+    // What follows depends on the table alone.
+    static const TabellaPosizionale* calcolata = nullptr;
+    if (TabellaDellaFase == calcolata) return;
+    calcolata = TabellaDellaFase;
     const auto& v = TabellaDellaFase->Valore;
     for (int c = 0; c < 2; c++) {
         int alto = 0, basso = 0, altoNemico = 0;
@@ -186,7 +190,18 @@ void PreparaBilancioPosizionale(int ply) {
             int massimo = v[c][k][0];
             for (int s = 1; s < NUMEROCASE; s++)
                 if (v[c][k][s] > massimo) massimo = v[c][k][s];
-            MassimoPosizionale[c][k] = massimo;
+            int minimo = v[c][k][0];
+            for (int s = 1; s < NUMEROCASE; s++)
+                if (v[c][k][s] < minimo) minimo = v[c][k][s];
+            CaseSopra& sopra = Sopra[c][k];
+            sopra.basso = minimo;
+            sopra.alto = massimo;
+            for (int i = 0; i < 64 && minimo + i < massimo; i++) {
+                std::uint64_t m = 0;
+                for (int s = 0; s < NUMEROCASE; s++)
+                    if (v[c][k][s] > minimo + i) m |= std::uint64_t{1} << s;
+                sopra.maschera[i] = m;
+            }
         }
     }
 }

@@ -1,6 +1,8 @@
 // Material values by ply and the positional evaluation.
 #pragma once
 
+#include <cstdint>
+
 #include "varesterne.h"
 
 constexpr int VALOREBASEDONNA = 8192;
@@ -66,8 +68,23 @@ void PreparaBilancioPosizionale(int ply);
 // table (its highest entry less its lowest, plus the other side's highest, for
 // the piece it may take), set with the table.
 extern int GuadagnoMassimo[2];
-// Per side and kind, the highest entry of the balance's table, set with it.
-extern int MassimoPosizionale[2][NUMEROPEZZI];
+// Per side and kind, the squares whose entry in the balance's table is above
+// a value v, set with the table: one lookup for a whole set of targets.
+struct CaseSopra {
+    int basso;  // below the lowest entry: every square
+    int alto;   // the highest entry: none from here
+    std::uint64_t maschera[64];  // from basso on
+    std::uint64_t Di(long long v, const int* tabella) const {
+        if (v < basso) return ~std::uint64_t{0};
+        if (v >= alto) return 0;
+        if (v - basso < 64) return maschera[v - basso];
+        std::uint64_t m = 0;  // a table wider than 64 values
+        for (int s = 0; s < NUMEROCASE; s++)
+            if (tabella[s] > v) m |= std::uint64_t{1} << s;
+        return m;
+    }
+};
+extern CaseSopra Sopra[2][NUMEROPEZZI];
 
 // Positional balance of the position from the side in Turno, in phase faseGioco.
 int ValutaPosizione();

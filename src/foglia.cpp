@@ -827,6 +827,14 @@ class UltimoPly {
                 minimo = Massimo(minimo, valoriFoglia[nuovo]);
             }
             if (limite - minimo <= migliore) return;
+            // With a capture at hand, the other side's best is its best
+            // capture (en passant and castling are worth less), unless one
+            // of its pawns may promote.
+            if (minimo > 0 && !(m2[PZPEDONE] & (lato == BIANCO ? RIGA1 : RIGA6))) {
+                valmax = minimo - limite;
+                migliore = limite - minimo;
+                return;
+            }
             // The leaf in full, from the attacks just worked out.
             Insieme mossi[NUMEROPEZZI];
             for (int k = 0; k < NUMEROPEZZI; k++) mossi[k] = mio[k];

@@ -631,6 +631,8 @@ class UltimoPly {
     Insieme presi = 0;      // the other side's pieces some move takes (not en passant)
     int illegaliPezzi = 0;  // illegal moves but castling and en passant
     bool promozioni = false;  // some pawn's push promotes
+    unsigned conPrese = 0;    // bit i: piece i takes something
+    AttacchiNodo nodo;        // what the other side attacks here
     // The special moves (castling, en passant) found illegal by their leaf.
     int illegaliSpeciali = 0;
     structMossa speciali[4];
@@ -661,6 +663,7 @@ class UltimoPly {
             p.bersagli = t;
             p.illegali = 0;
             p.promozione = false;
+            conPrese |= unsigned{(t & avversari) != 0} << (nPezzi - 1);
             attacchi |= t;
             n += ContaBit(t);
         };
@@ -711,6 +714,7 @@ class UltimoPly {
             p.bersagli = avanti | doppio | prese;
             p.promozione = (s >> 3) == L::rigaPromozione;
             promozioni |= p.promozione;
+            conPrese |= unsigned{prese != 0 || p.promozione} << (nPezzi - 1);
             n += ContaBit(p.bersagli) << p.promozione;
             if (enPassant >= 0 && (diagonali & ~avversari & Bit(enPassant))) n++;
         }
@@ -735,16 +739,16 @@ class UltimoPly {
     // squares; out of check only the pinned pieces' moves off their line; in
     // check every move but a capture of the one checker or a step between.
     void Legalita() {
+        nodo.template Prepara<lato>();
         LegalitaNodo<Mosso> legalita;
         legalita.Prepara();
         if (legalita.re < 0) return;
         if (re >= 0) {
+            // The king's steps onto what the other side attacks, its sliders
+            // seeing through the king's square.
             Pezzo& k = pezzi[re];
-            const Insieme occ = occupate ^ Bit(k.s);
-            for (Insieme b = k.bersagli; b; b &= b - 1) {
-                const int a = std::countr_zero(b);
-                if (LegalitaNodo<Mosso>::Attaccanti(a, occ, 0)) k.illegali |= Bit(a);
-            }
+            k.illegali = k.bersagli & (nodo.fissi | nodo.pedoni |
+                                       nodo.Scorrevoli(k.s, k.s, occupate ^ Bit(k.s), false));
             if (k.illegali) illegaliPezzi += ContaBit(k.illegali);
         }
         // Out of check and with no pin, every other move is legal.
@@ -772,8 +776,6 @@ class UltimoPly {
         const auto& posizionali = TabellaDellaFase->Valore;
         const int margine = GuadagnoMassimo[Mosso] - (lato == BIANCO ? bilancioNodo : -bilancioNodo);
         const int valorePadre = padre.ValoreNodo;
-        AttacchiNodo nodo;
-        bool nodoPronto = false;
         const int valoriFoglia[NUMEROPEZZI] = {ArrValoreDonna[livello],  ArrValorePedone[livello],
                                                ArrValoreAlfiere[livello], ArrValoreTorre[livello],
                                                ArrValoreCavallo[livello], 0};
@@ -793,10 +795,6 @@ class UltimoPly {
             int bilancio = bilancioNodo + (Mosso == BIANCO ? guadagno : -guadagno);
             const int limite = m.ValoreNodo - (lato == BIANCO ? bilancio : -bilancio);
             if (limite <= migliore) return;
-            if (!nodoPronto) {
-                nodo.template Prepara<lato>();
-                nodoPronto = true;
-            }
             // The other side's captures after the move but of the moved piece:
             // their best is a lower bound of its best reply.
             const Insieme* m2 = InsiemiPezzi[lato];
@@ -862,8 +860,8 @@ class UltimoPly {
             }
             prese[k] = m;
         };
-        for (int i = 0; i < ((presi || promozioni) ? nPezzi : 0); i++) {
-            const Pezzo& p = pezzi[i];
+        for (unsigned pp = conPrese; pp; pp &= pp - 1) {
+            const Pezzo& p = pezzi[std::countr_zero(pp)];
             const bool promozione = p.promozione;
             Insieme b = p.bersagli & ~p.illegali & (promozione ? ~Insieme{0} : avversari);
             for (; b; b &= b - 1) {
@@ -920,10 +918,6 @@ class UltimoPly {
             // that its knights, pawns or king attack (other than the one
             // moving), or the moved piece on a square it attacks at all.
             const int base = -valorePadre + (Mosso == BIANCO ? bilancioNodo : -bilancioNodo);
-            if (!nodoPronto) {
-                nodo.template Prepara<lato>();
-                nodoPronto = true;
-            }
             const Insieme attaccate = nodo.fissi | nodo.pedoni | nodo.scorrevoli;
             // The two most valuable pieces the fixed attackers hit, on different squares.
             int primo = 0, secondo = 0, casaPrimo = -1;

@@ -627,7 +627,7 @@ class UltimoPly {
     int n = 0;              // pseudo-legal moves
     int enPassant = -1;     // the en-passant target, -1 for none
     int arrocchi = 0;       // ESTARRCORTO | ESTARRLUNGO generated
-    int re = -1;            // index of the king in pezzi
+    int indiceRe = -1;      // the king's place in pezzi
     Insieme presi = 0;      // the other side's pieces some move takes (not en passant)
     int illegaliPezzi = 0;  // illegal moves but castling and en passant
     bool promozioni = false;  // some pawn's push promotes
@@ -685,7 +685,7 @@ class UltimoPly {
         }
         for (Insieme b = mio[PZRE]; b; b &= b - 1) {
             const int s = std::countr_zero(b);
-            re = nPezzi;
+            indiceRe = nPezzi;
             aggiungi(s, PZRE, Attacchi.re[s] & ~propri);
             const int arrocco = ArrInfoArrocco[ply];
             constexpr int r = L::rigaCasa;
@@ -743,10 +743,10 @@ class UltimoPly {
         LegalitaNodo<Mosso> legalita;
         legalita.Prepara();
         if (legalita.re < 0) return;
-        if (re >= 0) {
+        if (indiceRe >= 0) {
             // The king's steps onto what the other side attacks, its sliders
             // seeing through the king's square.
-            Pezzo& k = pezzi[re];
+            Pezzo& k = pezzi[indiceRe];
             k.illegali = k.bersagli & (nodo.fissi | nodo.pedoni |
                                        nodo.Scorrevoli(k.s, k.s, occupate ^ Bit(k.s), false));
             if (k.illegali) illegaliPezzi += ContaBit(k.illegali);
@@ -760,7 +760,7 @@ class UltimoPly {
         }
         for (int i = 0; i < nPezzi; i++) {
             Pezzo& p = pezzi[i];
-            if (i == re) continue;
+            if (i == indiceRe) continue;
             Insieme consentiti = ammessi;
             if (legalita.inchiodati & Bit(p.s)) consentiti &= Linea(legalita.re, p.s);
             p.illegali = p.bersagli & ~consentiti;
@@ -885,7 +885,7 @@ class UltimoPly {
         // Castling and en passant: their leaf in full, which also says whether they are legal.
         if (arrocchi) {
             constexpr int r = L::rigaCasa;
-            const int s = pezzi[re].s;
+            const int s = pezzi[indiceRe].s;
             if (arrocchi & ESTARRCORTO)
                 speciali[nSpeciali++] = {s, r + 6, PZRE, PZVUOTO, ESTARRCORTO, VALOREARROCCO - valorePadre};
             if (arrocchi & ESTARRLUNGO)

@@ -919,11 +919,15 @@ class UltimoPly {
             // moving), or the moved piece on a square it attacks at all.
             const int base = -valorePadre + (Mosso == BIANCO ? bilancioNodo : -bilancioNodo);
             const Insieme attaccate = nodo.fissi | nodo.pedoni | nodo.scorrevoli;
-            // The two most valuable pieces the fixed attackers hit, on different squares.
-            int primo = 0, secondo = 0, casaPrimo = -1;
-            if (const Insieme fissi = (nodo.fissi | nodo.pedoni) & propri & ~mio[PZRE]) {
+            // The two most valuable pieces in `colpiti`, on different squares:
+            // the first's value and square, the second's value.
+            auto dueMigliori = [&](Insieme colpiti, int& primo, int& secondo, int& casaPrimo) {
+                primo = 0;
+                secondo = 0;
+                casaPrimo = -1;
+                if (!colpiti) return;
                 for (const int k : {PZDONNA, PZTORRE, PZALFIERE, PZCAVALLO, PZPEDONE}) {
-                    Insieme q = fissi & mio[k];
+                    Insieme q = colpiti & mio[k];
                     if (!q) continue;
                     if (casaPrimo < 0) {
                         primo = valoriFoglia[k];
@@ -935,22 +939,40 @@ class UltimoPly {
                         break;
                     }
                 }
+            };
+            // Taken by a knight, pawn or king whatever the move.
+            const Insieme colpitiFissi = (nodo.fissi | nodo.pedoni) & propri & ~mio[PZRE];
+            int primo, secondo, casaPrimo;
+            dueMigliori(colpitiFissi, primo, secondo, casaPrimo);
+            // Taken by a slider unless the move lands on one of its lines.
+            Insieme colpitiScorrevoli = 0;
+            Insieme linee = 0;
+            for (int i = 0; i < nodo.n; i++) {
+                const Insieme colpiti = nodo.attacco[i] & propri & ~mio[PZRE];
+                colpitiScorrevoli |= colpiti;
+                linee |= colpiti ? nodo.attacco[i] : 0;
             }
+            int primoTutti, secondoTutti, casaPrimoTutti;
+            dueMigliori(colpitiFissi | colpitiScorrevoli, primoTutti, secondoTutti, casaPrimoTutti);
             for (int i = 0; i < nPezzi; i++) {
                 const Pezzo& p = pezzi[i];
                 Insieme b = p.bersagli & ~p.illegali & ~occupate;
                 if (!b || p.promozione) continue;
                 const int* tabella = posizionali[Mosso][p.tipo];
                 const int sicura = p.s == casaPrimo ? secondo : primo;
+                const int sicuraFuori = p.s == casaPrimoTutti ? secondoTutti : primoTutti;
                 // Only a target above this can raise the best (in 64 bits:
                 // the best starts at -INFINITO).
                 const long long soglia = static_cast<long long>(migliore) - base + tabella[p.s];
                 const long long sogliaLibera = soglia + sicura;
-                const long long sogliaAttaccata = soglia + Massimo(sicura, valoriFoglia[p.tipo]);
                 const CaseSopra& sopra = Sopra[Mosso][p.tipo];
                 if (sopra.alto <= sogliaLibera) continue;
-                b = (b & ~attaccate & sopra.Di(sogliaLibera, tabella)) |
-                    (b & attaccate & sopra.Di(sogliaAttaccata, tabella));
+                const int presoSeAttaccato = valoriFoglia[p.tipo];
+                b = (b & ~attaccate & linee & sopra.Di(sogliaLibera, tabella)) |
+                    (b & ~attaccate & ~linee & sopra.Di(soglia + sicuraFuori, tabella)) |
+                    (b & attaccate & linee & sopra.Di(soglia + Massimo(sicura, presoSeAttaccato), tabella)) |
+                    (b & attaccate & ~linee &
+                     sopra.Di(soglia + Massimo(sicuraFuori, presoSeAttaccato), tabella));
                 for (; b; b &= b - 1)
                     semplice({p.s, std::countr_zero(b), p.tipo, PZVUOTO, 0, -valorePadre});
             }

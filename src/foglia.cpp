@@ -781,17 +781,12 @@ class UltimoPly {
                                                ArrValoreCavallo[livello], 0};
 
         // A legal move that is neither castling nor en passant.
-        auto semplice = [&](const structMossa& m) __attribute__((always_inline)) {
-            if (m.ValoreNodo + margine <= migliore) return;
+        // Its gain in the positional table is `guadagno`.
+        auto conGuadagno = [&](const structMossa& m, int guadagno) __attribute__((always_inline)) {
             const int a = m.CasDest;
             const int da = m.CasPart;
             const int presa = m.CodPCatt;
             const int tipo = m.CodPMosso;
-            int guadagno = posizionali[Mosso][tipo][a] - posizionali[Mosso][tipo][da] +
-                           posizionali[lato][presa][a];
-            if (m.EstMossa) [[unlikely]]
-                guadagno += posizionali[Mosso][m.EstMossa == ESTPROMDONNA ? PZDONNA : PZCAVALLO][a] -
-                            posizionali[Mosso][PZPEDONE][a];
             int bilancio = bilancioNodo + (Mosso == BIANCO ? guadagno : -guadagno);
             const int limite = m.ValoreNodo - (lato == BIANCO ? bilancio : -bilancio);
             if (limite <= migliore) return;
@@ -847,6 +842,16 @@ class UltimoPly {
             valore += lato == BIANCO ? bilancio : -bilancio;
             valmax = valore;
             if (-valore > migliore) migliore = -valore;
+        };
+        auto semplice = [&](const structMossa& m) __attribute__((always_inline)) {
+            if (m.ValoreNodo + margine <= migliore) return;
+            const int a = m.CasDest;
+            int guadagno = posizionali[Mosso][m.CodPMosso][a] - posizionali[Mosso][m.CodPMosso][m.CasPart] +
+                           posizionali[lato][m.CodPCatt][a];
+            if (m.EstMossa) [[unlikely]]
+                guadagno += posizionali[Mosso][m.EstMossa == ESTPROMDONNA ? PZDONNA : PZCAVALLO][a] -
+                            posizionali[Mosso][PZPEDONE][a];
+            conGuadagno(m, guadagno);
         };
 
         // Captures and promotions first, the most valuable first.
@@ -973,8 +978,10 @@ class UltimoPly {
                     (b & attaccate & linee & sopra.Di(soglia + Massimo(sicura, presoSeAttaccato), tabella)) |
                     (b & attaccate & ~linee &
                      sopra.Di(soglia + Massimo(sicuraFuori, presoSeAttaccato), tabella));
-                for (; b; b &= b - 1)
-                    semplice({p.s, std::countr_zero(b), p.tipo, PZVUOTO, 0, -valorePadre});
+                for (; b; b &= b - 1) {
+                    const int a = std::countr_zero(b);
+                    conGuadagno({p.s, a, p.tipo, PZVUOTO, 0, -valorePadre}, tabella[a] - tabella[p.s]);
+                }
             }
         }
 

@@ -714,10 +714,13 @@ class UltimoPly {
             p.bersagli = avanti | doppio | prese;
             p.promozione = (s >> 3) == L::rigaPromozione;
             promozioni |= p.promozione;
-            conPrese |= unsigned{prese != 0 || p.promozione} << (nPezzi - 1);
-            n += ContaBit(p.bersagli) << p.promozione;
-            if (enPassant >= 0 && (diagonali & ~avversari & Bit(enPassant))) n++;
+            const bool presa = prese != 0;
+            conPrese |= unsigned{presa || p.promozione} << (nPezzi - 1);
+            // At most one push, one double step and two captures.
+            const int mosse = (avanti != 0) + (doppio != 0) + presa + ((prese & (prese - 1)) != 0);
+            n += mosse << p.promozione;
         }
+        if (enPassant >= 0) n += ContaBit(AttacchiPedoni<lato>(Bit(enPassant)) & mio[PZPEDONE]);
         presi = attacchi & avversari;
         if (attacchi & suo[PZRE]) return TRUE;
         if (arcPadre != 0) [[unlikely]] {

@@ -631,7 +631,9 @@ class UltimoPly {
     Insieme presi = 0;      // the other side's pieces some move takes (not en passant)
     int illegaliPezzi = 0;  // illegal moves but castling and en passant
     bool promozioni = false;  // some pawn's push promotes
-    unsigned conPrese = 0;    // bit i: piece i takes something
+    unsigned conPrese = 0;    // bit i: piece i takes something (or promotes)
+    unsigned conIllegali = 0; // bit i: piece i has an illegal move
+    unsigned conSpeciali = 0; // bit i: piece i castles or takes en passant
     AttacchiNodo nodo;        // what the other side attacks here
     // The special moves (castling, en passant) found illegal by their leaf.
     int illegaliSpeciali = 0;
@@ -752,7 +754,10 @@ class UltimoPly {
             Pezzo& k = pezzi[indiceRe];
             k.illegali = k.bersagli & (nodo.fissi | nodo.pedoni |
                                        nodo.Scorrevoli(k.s, k.s, occupate ^ Bit(k.s), false));
-            if (k.illegali) illegaliPezzi += ContaBit(k.illegali);
+            if (k.illegali) {
+                illegaliPezzi += ContaBit(k.illegali);
+                conIllegali |= 1u << indiceRe;
+            }
         }
         // Out of check and with no pin, every other move is legal.
         if (!legalita.scacchi && !legalita.inchiodati) return;
@@ -767,7 +772,10 @@ class UltimoPly {
             Insieme consentiti = ammessi;
             if (legalita.inchiodati & Bit(p.s)) consentiti &= Linea(legalita.re, p.s);
             p.illegali = p.bersagli & ~consentiti;
-            if (p.illegali) illegaliPezzi += ContaBit(p.illegali) << p.promozione;
+            if (p.illegali) {
+                illegaliPezzi += ContaBit(p.illegali) << p.promozione;
+                conIllegali |= 1u << i;
+            }
         }
     }
 
@@ -892,6 +900,7 @@ class UltimoPly {
 
         // Castling and en passant: their leaf in full, which also says whether they are legal.
         if (arrocchi) {
+            conSpeciali |= 1u << indiceRe;
             constexpr int r = L::rigaCasa;
             const int s = pezzi[indiceRe].s;
             if (arrocchi & ESTARRCORTO)
@@ -900,9 +909,13 @@ class UltimoPly {
                 speciali[nSpeciali++] = {s, r + 2, PZRE, PZVUOTO, ESTARRLUNGO, VALOREARROCCO - valorePadre};
         }
         if (enPassant >= 0) {
-            for (Insieme b = AttacchiPedoni<lato>(Bit(enPassant)) & mio[PZPEDONE]; b; b &= b - 1)
-                speciali[nSpeciali++] = {std::countr_zero(b), enPassant, PZPEDONE, PZVUOTO, ESTENPASS,
+            for (Insieme b = AttacchiPedoni<lato>(Bit(enPassant)) & mio[PZPEDONE]; b; b &= b - 1) {
+                const int s = std::countr_zero(b);
+                speciali[nSpeciali++] = {s, enPassant, PZPEDONE, PZVUOTO, ESTENPASS,
                                          ArrValorePedone[ply] - valorePadre};
+                for (int i = 0; i < nPezzi; i++)
+                    if (pezzi[i].s == s) conSpeciali |= 1u << i;
+            }
         }
         for (int k = 0; k < nSpeciali; k++) {
             const structMossa& m = speciali[k];
@@ -1045,8 +1058,9 @@ class UltimoPly {
             }
             if (illegale) I |= Bit(g);
         };
-        for (int i = 0; i < nPezzi; i++) {
-            const Pezzo& p = pezzi[i];
+        // The pieces with a capture, an illegal move, castling or en passant.
+        for (unsigned pp = conPrese | conIllegali | conSpeciali; pp; pp &= pp - 1) {
+            const Pezzo& p = pezzi[std::countr_zero(pp)];
             if (p.tipo != PZPEDONE) {
                 for (Insieme b = (p.bersagli & avversari) | p.illegali; b; b &= b - 1) {
                     const int a = std::countr_zero(b);

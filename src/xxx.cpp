@@ -196,10 +196,10 @@ void PreparaBilancioPosizionale(int ply) {
             CaseSopra& sopra = Sopra[c][k];
             sopra.basso = minimo;
             sopra.alto = massimo;
-            for (int i = 0; i < 64 && minimo + i < massimo; i++) {
+            for (int i = 0; i < 66 && minimo + i - 1 <= massimo; i++) {
                 std::uint64_t m = 0;
                 for (int s = 0; s < NUMEROCASE; s++)
-                    if (v[c][k][s] > minimo + i) m |= std::uint64_t{1} << s;
+                    if (v[c][k][s] > minimo + i - 1) m |= std::uint64_t{1} << s;
                 sopra.maschera[i] = m;
             }
         }

@@ -71,17 +71,22 @@ extern int GuadagnoMassimo[2];
 // Per side and kind, the squares whose entry in the balance's table is above
 // a value v, set with the table: one lookup for a whole set of targets.
 struct CaseSopra {
-    int basso;  // below the lowest entry: every square
-    int alto;   // the highest entry: none from here
-    std::uint64_t maschera[64];  // from basso on
+    int basso;  // the lowest entry
+    int alto;   // the highest entry
+    // [0] every square, [i] those above basso + i - 1, [alto - basso + 1] none.
+    std::uint64_t maschera[66];
     std::uint64_t Di(long long v, const int* tabella) const {
-        if (v < basso) return ~std::uint64_t{0};
-        if (v >= alto) return 0;
-        if (v - basso < 64) return maschera[v - basso];
-        std::uint64_t m = 0;  // a table wider than 64 values
-        for (int s = 0; s < NUMEROCASE; s++)
-            if (tabella[s] > v) m |= std::uint64_t{1} << s;
-        return m;
+        const long long ultimo = alto - basso + 1;
+        if (ultimo >= 66) [[unlikely]] {
+            std::uint64_t m = 0;  // a table wider than the masks
+            for (int s = 0; s < NUMEROCASE; s++)
+                if (tabella[s] > v) m |= std::uint64_t{1} << s;
+            return m;
+        }
+        long long i = v - basso + 1;
+        i = i < 0 ? 0 : i;
+        i = i > ultimo ? ultimo : i;
+        return maschera[i];
     }
 };
 extern CaseSopra Sopra[2][NUMEROPEZZI];

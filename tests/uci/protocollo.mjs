@@ -16,11 +16,11 @@ if (!o.uci) { console.error(`usage: ${USAGE}`); process.exit(2); }
 const Chess = await loadChess();
 
 const INFO = /^info depth (\d+) score (cp|mate) (-?\d+) nodes (\d+) time (\d+) nps (\d+) pv (\S+)(?: (\S+))?$/;
-// A position whose search (depth 6) makes over a million moves: a third of a
-// second or more, against a reader thread that answers in microseconds.
+// A position whose search (depth 6) makes over a million moves: some 20 ms
+// or more, against a reader thread that answers in microseconds.
 const LONG = 'position startpos moves e2e4 c7c5 g1f3 e7e6 d2d4 c5d4 f3d4 g8f6';
 // The slowest line of the benchmark suite: its search (depth 7) makes some
-// twelve million moves, a second and more.
+// twelve million moves, a tenth of a second and more.
 const SLOWEST = 'position startpos moves c2c4 e7e5 b1c3 f8b4 d1b3 a7a5 d2d3 b8c6 e2e3 g8f6 g1f3 a5a4 b3c2 e8g8 ' +
   'c1d2 a4a3 b2a3 b4a3 a1b1 d7d5 c4d5 f6d5 c3d5 d8d5 h2h3 c8e6 b1b7 c6d4 c2b1 d5b7 b1b7 a8b8 b7b8 d4f3 e1e2 ' +
   'f8b8 e2f3 f7f6 f1e2';
@@ -180,11 +180,11 @@ async function session(eng) {
   // Each time is taken from the sending of the line to the arrival of the
   // bestmove (the checks with chess.js come after). Three searches that
   // would run past their time: a movetime, a long clock stopped within its
-  // last depth (about a quarter of a second in the Release build), and with
+  // last depth (from about 20 ms to 120 ms in the Release build), and with
   // Use Spare Time an endless "go infinite" stopped. A machine busy with
   // other work may hold the program back now and then: each gets three tries.
   const slowGame = gameOf(SLOWEST);
-  for (const [go, stopAt, spare] of [['go movetime 50', 0, false], ['go wtime 1000000 btime 1000000', 100, false],
+  for (const [go, stopAt, spare] of [['go movetime 50', 0, false], ['go wtime 1000000 btime 1000000', 50, false],
     ['go infinite', 300, true]]) {
     const lates = [];
     for (let attempt = 0; attempt < 3; attempt++) {

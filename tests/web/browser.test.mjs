@@ -196,6 +196,10 @@ test("browse the game with the list, the buttons and the keys; flip", async () =
     await page.click("[data-testid=nav-live]")
     assert.equal(await page.isVisible("[data-testid=nav-live]"), false)
     await statusIs(page, /your turn/)
+    // The status said "your turn" while browsing too: the input opens once
+    // the live position is drawn, which is awaited, not read at once.
+    await page.waitForFunction(() => !document.querySelector("[data-testid=move-input]").readOnly, null,
+                               {timeout: 5000})
     assert.equal(await page.getAttribute("[data-testid=move-input]", "readonly"), null)
 
     // Flip: black at the bottom, then back. The board redraws its squares

@@ -293,7 +293,33 @@ struct AttacchiNodo {
         }
         return att;
     }
+
+    // What the knights, king and sliders of this side (`Colore`) attack once
+    // the other side's piece has gone from `da` to `a`, taking the piece of
+    // kind `presa` there; `occupate` the squares taken after that move.
+    template <int Colore>
+    [[gnu::always_inline]] Insieme PezziDopo(int da, int a, int presa, Insieme occupate) const {
+        const Insieme f = presa == PZCAVALLO ? AttacchiFissi(InsiemiPezzi[Colore], Bit(a)) : fissi;
+        return f | Scorrevoli(da, a, occupate, presa == PZDONNA || presa == PZTORRE || presa == PZALFIERE);
+    }
+
+    // What its pawns attack after that move.
+    template <int Colore>
+    [[gnu::always_inline]] Insieme PedoniDopo(int a, int presa) const {
+        return presa == PZPEDONE ? AttacchiPedoni<Colore>(InsiemiPezzi[Colore][PZPEDONE] ^ Bit(a)) : pedoni;
+    }
 };
+
+// The value at ply `livello` of the most valuable of the pieces `pezzi` (by
+// kind) on the squares `su`; 0 for none.
+[[gnu::always_inline]] inline int PresaMigliore(Insieme su, const Insieme* pezzi, int livello) {
+    return (su & pezzi[PZDONNA])     ? ArrValoreDonna[livello]
+           : (su & pezzi[PZTORRE])   ? ArrValoreTorre[livello]
+           : (su & pezzi[PZALFIERE]) ? ArrValoreAlfiere[livello]
+           : (su & pezzi[PZCAVALLO]) ? ArrValoreCavallo[livello]
+           : (su & pezzi[PZPEDONE])  ? ArrValorePedone[livello]
+                                     : 0;
+}
 
 // FogliaDopo for a move that is neither castling nor en passant, with the
 // attacks of the leaf side taken from the node's.
@@ -308,20 +334,10 @@ template <int Colore>
     const int tipoNuovo = m.EstMossa == ESTPROMDONNA ? PZDONNA
                           : m.EstMossa == ESTPROMCAV ? PZCAVALLO
                                                      : m.CodPMosso;
-    Insieme propri = InsiemiColore[Colore];
+    const Insieme propri = InsiemiColore[Colore] & ~Bit(a);
     const Insieme avversari = (InsiemiColore[altro] ^ Bit(da)) | Bit(a);
-    Insieme pedoni = mio[PZPEDONE];
-    Insieme fissi = nodo.fissi;
-    if (presa != PZVUOTO) {
-        propri ^= Bit(a);
-        if (presa == PZPEDONE) {
-            pedoni ^= Bit(a);
-        } else if (presa == PZCAVALLO) {
-            fissi = AttacchiFissi(mio, Bit(a));
-        }
-    }
-    const bool presoScorrevole = presa == PZDONNA || presa == PZTORRE || presa == PZALFIERE;
-    const Insieme att = fissi | nodo.Scorrevoli(da, a, propri | avversari, presoScorrevole);
+    const Insieme pedoni = presa == PZPEDONE ? mio[PZPEDONE] ^ Bit(a) : mio[PZPEDONE];
+    const Insieme att = nodo.PezziDopo<Colore>(da, a, presa, propri | avversari);
     // The moved piece is off its old square in the other side's sets, and on `a`.
     Insieme suo[NUMEROPEZZI];
     for (int k = 0; k < NUMEROPEZZI; k++) suo[k] = InsiemiPezzi[altro][k];
@@ -457,33 +473,20 @@ unsigned long long Foglie(int ply) {
             // king makes the move illegal; the best of the others is a lower
             // bound of its best reply, enough when the bound then cannot raise
             // the ply's best.
-            const Insieme* mio = InsiemiPezzi[lato];
             const Insieme* suo = InsiemiPezzi[Mosso];
             const Insieme avversari = (InsiemiColore[Mosso] ^ Bit(da)) | Bit(a);
-            Insieme fissi = nodo.fissi;
-            Insieme attPedoni = nodo.pedoni;
-            if (presa == PZPEDONE) {
-                attPedoni = AttacchiPedoni<lato>(mio[PZPEDONE] ^ Bit(a));
-            } else if (presa == PZCAVALLO) {
-                fissi = AttacchiFissi(mio, Bit(a));
-            }
-            const bool presoScorrevole = presa == PZDONNA || presa == PZTORRE || presa == PZALFIERE;
             const Insieme occupate = InsiemiColore[lato] | avversari;
-            const Insieme catture =
-                (fissi | attPedoni | nodo.Scorrevoli(da, a, occupate, presoScorrevole)) & avversari;
+            const Insieme catture = (nodo.PezziDopo<lato>(da, a, presa, occupate) |
+                                     nodo.PedoniDopo<lato>(a, presa)) &
+                                    avversari;
             const Insieme re = tipo == PZRE ? Bit(a) : suo[PZRE];
             if (catture & re) {
                 if (presa != PZVUOTO) PresaInFondoAllaLista(a);
                 scarta();
                 continue;
             }
-            const Insieme resto = catture & ~Bit(a);  // the moved piece left out
-            const int minimo = (resto & suo[PZDONNA])     ? ArrValoreDonna[livello]
-                               : (resto & suo[PZTORRE])   ? ArrValoreTorre[livello]
-                               : (resto & suo[PZALFIERE]) ? ArrValoreAlfiere[livello]
-                               : (resto & suo[PZCAVALLO]) ? ArrValoreCavallo[livello]
-                               : (resto & suo[PZPEDONE])  ? ArrValorePedone[livello]
-                                                          : 0;
+            // The moved piece left out.
+            const int minimo = PresaMigliore(catture & ~Bit(a), suo, livello);
             if (limite - minimo <= migliore) {
                 if (presa != PZVUOTO) PresaInFondoAllaLista(a);
                 continue;
@@ -805,24 +808,10 @@ class UltimoPly {
             // their best is a lower bound of its best reply.
             const Insieme* m2 = InsiemiPezzi[lato];
             const Insieme dopo = (propri ^ Bit(da)) | Bit(a);
-            Insieme fissi = nodo.fissi;
-            Insieme attPedoni = nodo.pedoni;
-            if (presa == PZPEDONE) {
-                attPedoni = AttacchiPedoni<lato>(m2[PZPEDONE] ^ Bit(a));
-            } else if (presa == PZCAVALLO) {
-                fissi = AttacchiFissi(m2, Bit(a));
-            }
-            const bool presoScorrevole = presa == PZDONNA || presa == PZTORRE || presa == PZALFIERE;
-            const Insieme occ = (avversari & ~Bit(a)) | dopo;
-            const Insieme attacchiFoglia = fissi | nodo.Scorrevoli(da, a, occ, presoScorrevole);
-            const Insieme catture = (attacchiFoglia | attPedoni) & dopo;
-            const Insieme resto = catture & ~Bit(a);
-            int minimo = (resto & mio[PZDONNA])     ? ArrValoreDonna[livello]
-                               : (resto & mio[PZTORRE])   ? ArrValoreTorre[livello]
-                               : (resto & mio[PZALFIERE]) ? ArrValoreAlfiere[livello]
-                               : (resto & mio[PZCAVALLO]) ? ArrValoreCavallo[livello]
-                               : (resto & mio[PZPEDONE])  ? ArrValorePedone[livello]
-                                                          : 0;
+            const Insieme attacchiFoglia =
+                nodo.PezziDopo<lato>(da, a, presa, (avversari & ~Bit(a)) | dopo);
+            const Insieme catture = (attacchiFoglia | nodo.PedoniDopo<lato>(a, presa)) & dopo;
+            int minimo = PresaMigliore(catture & ~Bit(a), mio, livello);
             // The moved piece taken where it lands.
             if (catture & Bit(a)) {
                 const int nuovo = m.EstMossa == ESTPROMDONNA ? PZDONNA

@@ -187,12 +187,11 @@ void PreparaBilancioPosizionale(int ply) {
         }
         GuadagnoMassimo[c] = alto - basso + altoNemico;
         for (int k = 0; k < NUMEROPEZZI; k++) {
-            int massimo = v[c][k][0];
-            for (int s = 1; s < NUMEROCASE; s++)
+            int massimo = v[c][k][0], minimo = v[c][k][0];
+            for (int s = 1; s < NUMEROCASE; s++) {
                 if (v[c][k][s] > massimo) massimo = v[c][k][s];
-            int minimo = v[c][k][0];
-            for (int s = 1; s < NUMEROCASE; s++)
                 if (v[c][k][s] < minimo) minimo = v[c][k][s];
+            }
             CaseSopra& sopra = Sopra[c][k];
             sopra.basso = minimo;
             sopra.alto = massimo;

@@ -50,10 +50,6 @@ inline void CambiaInsieme(int colore, int tipo, Insieme caselle) {
     InsiemiColore[colore] ^= caselle;
 }
 
-constexpr int PezzoPromosso(int est) {
-    return est == ESTPROMDONNA ? PZDONNA : est == ESTPROMCAV ? PZCAVALLO : est == ESTPROMTORRE ? PZTORRE : PZALFIERE;
-}
-
 template <int Colore>
 [[gnu::always_inline]] inline void Esegui(const structMossa& m, int livello) {
     using L = Lato<Colore>;

@@ -1,6 +1,7 @@
 // Making and taking back the move Mosse[lev][Z[lev]].
 #pragma once
 
+#include "lato.h"
 #include "varesterne.h"
 #include "xxx.h"
 
@@ -16,7 +17,7 @@ void EseguiMossaPly(int colore, const structMossa& m, int livello);
 void TornaIndietroMossaPly(int colore, const structMossa& m);
 
 // Rules of a move shared by its make and by the leaf that counts a move
-// without making it (generapseudo).
+// without making it (foglia, ultimoply).
 
 // The castling state after a move of the side `Colore` from `da` to `a`:
 // leaving the king's or a rook's home square ends those castlings; reaching a
@@ -36,32 +37,51 @@ constexpr int StatoArroccoDopo(int arrocco, int da, int a) {
     return arrocco;
 }
 
+// The kind a promotion of extension `est` makes.
+constexpr int PezzoPromosso(int est) {
+    return est == ESTPROMDONNA ? PZDONNA : est == ESTPROMCAV ? PZCAVALLO : est == ESTPROMTORRE ? PZTORRE : PZALFIERE;
+}
+
+// The kind standing on the move's target after it: the promoted piece, or the one that moved.
+constexpr int PezzoArrivato(const structMossa& m) {
+    return m.EstMossa & (ESTPROMDONNA | ESTPROMCAV | ESTPROMTORRE | ESTPROMALFIERE) ? PezzoPromosso(m.EstMossa)
+                                                                                    : m.CodPMosso;
+}
+
 // What the move m of the side `Colore` gains in the positional sums of the
-// table `pos` (its own sum less the other's); `presa` is the kind standing on
-// the target square before the move, PZVUOTO for none.
+// table `pos` (its own sum less the other's), castling and en passant left
+// out: all a plain move or a queen or knight promotion gains. `presa` is the
+// kind standing on the target square before the move, PZVUOTO for none.
+template <int Colore>
+[[gnu::always_inline]] inline int GuadagnoSemplice(const TabellaPosizionale& pos, const structMossa& m, int presa) {
+    constexpr int nemico = 1 - Colore;
+    const auto& v = pos.Valore;
+    const int a = m.CasDest;
+    int guadagno = v[Colore][m.CodPMosso][a] - v[Colore][m.CodPMosso][m.CasPart] + v[nemico][presa][a];
+    if (m.EstMossa & (ESTPROMDONNA | ESTPROMCAV)) [[unlikely]]
+        guadagno += v[Colore][PezzoPromosso(m.EstMossa)][a] - v[Colore][PZPEDONE][a];
+    return guadagno;
+}
+
+// The same for every move: castling adds its rook's gain, en passant the
+// pawn it takes. (A rook or bishop promotion, the opponent's only, gains its
+// pawn's step, as it always has.)
 template <int Colore>
 inline int GuadagnoPosizionale(const TabellaPosizionale& pos, const structMossa& m, int presa) {
     constexpr int nemico = 1 - Colore;
-    constexpr int casa = Colore == BIANCO ? a1 : a8;  // first square of the home row
+    using L = Lato<Colore>;
     const auto& v = pos.Valore;
-    const int da = m.CasPart;
     const int a = m.CasDest;
-    int guadagno = v[Colore][m.CodPMosso][a] - v[Colore][m.CodPMosso][da] + v[nemico][presa][a];
+    int guadagno = GuadagnoSemplice<Colore>(pos, m, presa);
     switch (m.EstMossa) {
         case ESTARRCORTO:
-            guadagno += v[Colore][PZTORRE][casa + 5] - v[Colore][PZTORRE][casa + 7];
+            guadagno += v[Colore][PZTORRE][L::torreCortaA] - v[Colore][PZTORRE][L::torreCortaDa];
             break;
         case ESTARRLUNGO:
-            guadagno += v[Colore][PZTORRE][casa + 3] - v[Colore][PZTORRE][casa];
+            guadagno += v[Colore][PZTORRE][L::torreLungaA] - v[Colore][PZTORRE][L::torreLungaDa];
             break;
         case ESTENPASS:
             guadagno += v[nemico][PZPEDONE][Colore == BIANCO ? a + 8 : a - 8];
-            break;
-        case ESTPROMDONNA:
-            guadagno += v[Colore][PZDONNA][a] - v[Colore][PZPEDONE][a];
-            break;
-        case ESTPROMCAV:
-            guadagno += v[Colore][PZCAVALLO][a] - v[Colore][PZPEDONE][a];
             break;
         default:
             break;

@@ -11,6 +11,7 @@
 #include "eseguimossaannullamossa.h"
 #include "filedebug.h"
 #include "foglia.h"
+#include "ultimoply.h"
 #include "generapseudo.h"
 #include "insiemi.h"
 #include "storiaparita.h"

@@ -11,15 +11,40 @@
 
 #include "eseguimossaannullamossa.h"
 #include "foglia.h"
+#include "fogliaaiuti.h"
 #include "generapseudo.h"
 #include "insiemi.h"
 #include "mainconsole.h"
 #include "storiaparita.h"
+#include "ultimoply.h"
 #include "strumenti.h"
 #include "varesterne.h"
 #include "xxx.h"
 
 namespace {
+
+// The leaf rule (Foglia) on the attack sets of the whole position: the
+// generation of the leaf ply lev for the side `Colore`, the parent move the
+// last one tried at lev - 1. The search reaches its leaves through a move not
+// made (FogliaDopo); this makes none, so it is the rule alone, compared below
+// with the full generation.
+template <int Colore>
+int GeneraFoglia() {
+    constexpr int nemico = 1 - Colore;
+    const Insieme* mio = InsiemiPezzi[Colore];
+    const Insieme occupate = InsiemiColore[Colore] | InsiemiColore[nemico];
+    return ::Foglia<Colore>(AttacchiPezzi(mio, occupate), mio[PZPEDONE], mio[PZRE] != 0,
+                            Bersagli{InsiemiPezzi[nemico], 0, PZVUOTO}, InsiemiColore[Colore],
+                            InsiemiColore[nemico], ArrInfoArrocco[lev], lev, Mosse[levm1][Z[levm1]], Turno);
+}
+int GeneraFogliaBianchi() { return GeneraFoglia<BIANCO>(); }
+int GeneraFogliaNeri() { return GeneraFoglia<NERO>(); }
+
+// The leaf after the move m of the other side, not made, for the side `colore`.
+int FogliaDopoMossa(int colore, int livello, const structMossa& m, int& bilancio) {
+    return colore == NERO ? FogliaDopoConPresa<NERO>(livello, m, bilancio)
+                          : FogliaDopoConPresa<BIANCO>(livello, m, bilancio);
+}
 
 struct Esito {
     int rifiuto;

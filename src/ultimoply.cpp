@@ -1,0 +1,431 @@
+// The ply before the leaves, generated and counted at once from the bit sets.
+//
+// The generator would store the ply's moves as records, the best first, and
+// the search would then walk them. Here no record is made: the targets of each
+// piece come from the attack sets, legality from the node's checks and pins,
+// and the values from the leaf rules (foglia.h), taken in the order that
+// raises the ply's best soonest (the best is a maximum). What the walk's order
+// alone decides, the order of the captures, is replayed apart (ordineprese).
+#include "ultimoply.h"
+
+#include "foglia.h"
+#include "fogliaaiuti.h"
+#include "ordineprese.h"
+
+namespace {
+
+// The squares between a and b when they share a line, none otherwise.
+inline Insieme Tra(int a, int b, Insieme occupate) {
+    const Insieme diag = Diagonali(a, occupate);
+    if (diag & Bit(b)) return diag & Diagonali(b, occupate);
+    const Insieme orto = Ortogonali(a, occupate);
+    if (orto & Bit(b)) return orto & Ortogonali(b, occupate);
+    return 0;
+}
+
+// The whole line through the king's square re and s, without re.
+inline Insieme Linea(int re, int s) {
+    const Insieme diag = Diagonali(re, 0);
+    if (diag & Bit(s)) return (diag & Diagonali(s, 0)) | Bit(s);
+    return (Ortogonali(re, 0) & Ortogonali(s, 0)) | Bit(s);
+}
+
+// The ply `ply` of the side Mosso, reached by `padre`, whose moves lead to
+// leaves: generated (Genera), its illegal moves found (Legalita), its moves
+// valued (Valuta), then the captures' order replayed (OrdinaPrese).
+template <int Mosso>
+class UltimoPly : GenerazioneUltimoPly {
+    using L = Lato<Mosso>;
+    using Pezzo = PezzoUltimoPly;
+    static constexpr int lato = 1 - Mosso;  // the side to move at the leaves
+
+    const int livello;
+    const Insieme* const mio;
+    const Insieme* const suo;
+    const Insieme propri;
+    const Insieme avversari;
+    const Insieme occupate;
+    int indiceRe = -1;        // the king's place in pezzi
+    int illegaliPezzi = 0;    // illegal moves but castling and en passant
+    bool promozioni = false;  // some pawn's push promotes
+    AttacchiNodo nodo;        // what the other side attacks here
+    int illegaliSpeciali = 0; // castlings and en passant captures found illegal by their leaf
+
+    // What the valuing steps share: the ply's best so far, the node's
+    // positional balance, the most a move gains in the table, the value of
+    // the parent move, and the value of each kind taken at the leaves.
+    int migliore = 0;
+    int bilancioNodo = 0;
+    int margine = 0;
+    int valorePadre = 0;
+    int valoriFoglia[NUMEROPEZZI] = {};
+
+  public:
+    UltimoPly(int ply_, const structMossa& padre_)
+        : GenerazioneUltimoPly(ply_, padre_), livello(ply_ + 1), mio(InsiemiPezzi[Mosso]),
+          suo(InsiemiPezzi[lato]), propri(InsiemiColore[Mosso]), avversari(InsiemiColore[lato]),
+          occupate(InsiemiColore[BIANCO] | InsiemiColore[NERO]) {}
+
+    // The targets of every piece, kind by kind; TRUE when the generator would
+    // refuse the parent move (a king capturable, or a castling king's squares reached).
+    int Genera() {
+        Insieme attacchi = 0;
+        Insieme spinte = 0;
+        const int arcPadre = padre.EstMossa & 3;
+        if (padre.CodPMosso == PZPEDONE && padre.CasDest - padre.CasPart == -2 * L::passo)
+            enPassant = padre.CasPart - L::passo;
+        auto aggiungi = [&](int s, int tipo, Insieme t) __attribute__((always_inline)) {
+            Pezzo& p = pezzi[nPezzi++];
+            p.s = s;
+            p.tipo = tipo;
+            p.bersagli = t;
+            p.illegali = 0;
+            p.promozione = false;
+            conPrese |= unsigned{(t & avversari) != 0} << (nPezzi - 1);
+            attacchi |= t;
+            n += ContaBit(t);
+        };
+        for (Insieme b = mio[PZDONNA]; b; b &= b - 1) {
+            const int s = std::countr_zero(b);
+            aggiungi(s, PZDONNA, (Diagonali(s, occupate) | Ortogonali(s, occupate)) & ~propri);
+        }
+        for (Insieme b = mio[PZTORRE]; b; b &= b - 1) {
+            const int s = std::countr_zero(b);
+            aggiungi(s, PZTORRE, Ortogonali(s, occupate) & ~propri);
+        }
+        for (Insieme b = mio[PZALFIERE]; b; b &= b - 1) {
+            const int s = std::countr_zero(b);
+            aggiungi(s, PZALFIERE, Diagonali(s, occupate) & ~propri);
+        }
+        for (Insieme b = mio[PZCAVALLO]; b; b &= b - 1) {
+            const int s = std::countr_zero(b);
+            aggiungi(s, PZCAVALLO, Attacchi.cavallo[s] & ~propri);
+        }
+        for (Insieme b = mio[PZRE]; b; b &= b - 1) {
+            const int s = std::countr_zero(b);
+            indiceRe = nPezzi;
+            aggiungi(s, PZRE, Attacchi.re[s] & ~propri);
+            const int arrocco = ArrInfoArrocco[ply];
+            constexpr int r = L::rigaCasa;
+            if (!(arrocco & L::bitCorto) && !(occupate & (Bit(r + 5) | Bit(r + 6)))) {
+                arrocchi |= ESTARRCORTO;
+                n++;
+            }
+            if (!(arrocco & L::bitLungo) && !(occupate & (Bit(r + 1) | Bit(r + 2) | Bit(r + 3)))) {
+                arrocchi |= ESTARRLUNGO;
+                n++;
+            }
+        }
+        for (Insieme b = mio[PZPEDONE]; b; b &= b - 1) {
+            const int s = std::countr_zero(b);
+            Pezzo& p = pezzi[nPezzi++];
+            p.s = s;
+            p.tipo = PZPEDONE;
+            p.illegali = 0;
+            const Insieme avanti = Avanti<Mosso>(Bit(s)) & ~occupate;
+            spinte |= avanti;
+            const Insieme doppio =
+                (s >> 3) == L::rigaDoppioPasso ? Avanti<Mosso>(avanti) & ~occupate : 0;
+            const Insieme diagonali = AttacchiPedoni<Mosso>(Bit(s));
+            const Insieme prese = diagonali & avversari;
+            attacchi |= prese;
+            p.bersagli = avanti | doppio | prese;
+            p.promozione = (s >> 3) == L::rigaPromozione;
+            promozioni |= p.promozione;
+            const bool presa = prese != 0;
+            conPrese |= unsigned{presa || p.promozione} << (nPezzi - 1);
+            // At most one push, one double step and two captures.
+            const int mosse = (avanti != 0) + (doppio != 0) + presa + ((prese & (prese - 1)) != 0);
+            n += mosse << p.promozione;
+        }
+        if (enPassant >= 0) n += ContaBit(AttacchiPedoni<lato>(Bit(enPassant)) & mio[PZPEDONE]);
+        presi = attacchi & avversari;
+        if (attacchi & suo[PZRE]) return TRUE;
+        if (arcPadre != 0) [[unlikely]] {
+            int vietata1, vietata2;
+            CaseVietate(arcPadre, Mosso, vietata1, vietata2);
+            if (vietata1 >= 0) {
+                if ((attacchi | spinte) & (Bit(vietata1) | Bit(vietata2))) return TRUE;
+                const int pedoneVietato =
+                    arcPadre == ESTARRCORTO ? L::pedoneDopoCorto : L::pedoneDopoLungo;
+                if (mio[PZPEDONE] & Bit(pedoneVietato)) return TRUE;
+            }
+        }
+        return FALSE;
+    }
+
+    // The pseudo-legal moves generated.
+    int Pseudolegali() const { return n; }
+
+    // The illegal targets of each piece: the king's steps onto attacked
+    // squares; out of check only the pinned pieces' moves off their line; in
+    // check every move but a capture of the one checker or a step between.
+    void Legalita() {
+        nodo.template Prepara<lato>();
+        LegalitaNodo<Mosso> legalita;
+        legalita.Prepara();
+        if (legalita.re < 0) return;
+        if (indiceRe >= 0) {
+            // The king's steps onto what the other side attacks, its sliders
+            // seeing through the king's square.
+            Pezzo& k = pezzi[indiceRe];
+            k.illegali = k.bersagli & (nodo.fissi | nodo.pedoni |
+                                       nodo.Scorrevoli(k.s, k.s, occupate ^ Bit(k.s), false));
+            if (k.illegali) {
+                illegaliPezzi += ContaBit(k.illegali);
+                conIllegali |= 1u << indiceRe;
+            }
+        }
+        // Out of check and with no pin, every other move is legal.
+        if (!legalita.scacchi && !legalita.inchiodati) return;
+        Insieme ammessi = ~Insieme{0};
+        if (legalita.scacchi) {
+            const Insieme c = legalita.scacchi;
+            ammessi = (c & (c - 1)) ? 0 : c | Tra(legalita.re, std::countr_zero(c), occupate);
+        }
+        for (int i = 0; i < nPezzi; i++) {
+            Pezzo& p = pezzi[i];
+            if (i == indiceRe) continue;
+            Insieme consentiti = ammessi;
+            if (legalita.inchiodati & Bit(p.s)) consentiti &= Linea(legalita.re, p.s);
+            p.illegali = p.bersagli & ~consentiti;
+            if (p.illegali) {
+                illegaliPezzi += ContaBit(p.illegali) << p.promozione;
+                conIllegali |= 1u << i;
+            }
+        }
+    }
+
+    // The value of each legal move as the search's leaf loop gives it, the
+    // best raised into ArrValMax[ply]; the counters left as that loop leaves
+    // them. The moves are taken in the order that raises the best soonest, so
+    // that most are dropped by a bound alone.
+    void Valuta() {
+        migliore = ArrValMax[ply];
+        bilancioNodo = BilancioPly[ply];
+        margine = GuadagnoMassimo[Mosso] - (lato == BIANCO ? bilancioNodo : -bilancioNodo);
+        valorePadre = padre.ValoreNodo;
+        const int valori[NUMEROPEZZI] = {ArrValoreDonna[livello],  ArrValorePedone[livello],
+                                         ArrValoreAlfiere[livello], ArrValoreTorre[livello],
+                                         ArrValoreCavallo[livello], 0};
+        for (int k = 0; k < NUMEROPEZZI; k++) valoriFoglia[k] = valori[k];
+
+        ValutaPreseEPromozioni();
+        ValutaSpeciali();
+        ValutaQuiete();
+
+        const int illegali = illegaliSpeciali + illegaliPezzi;
+        ArrValMax[ply] = migliore;
+        NrMosse[ply] = n - illegali;
+        Z[ply] = n - illegali;
+    }
+
+    // The OrdinaPrese step: see ordineprese.h.
+    void OrdinaPrese() const { RipetiOrdinePrese<Mosso>(*this); }
+
+  private:
+    // A legal move that is neither castling nor en passant, whose gain in the
+    // positional table is `guadagno`: its leaf valued, unless a bound shows it
+    // cannot raise the ply's best.
+    [[gnu::always_inline]] void ValutaMossa(const structMossa& m, int guadagno) {
+        const int a = m.CasDest;
+        const int da = m.CasPart;
+        const int presa = m.CodPCatt;
+        const int bilancio = bilancioNodo + (Mosso == BIANCO ? guadagno : -guadagno);
+        const int limite = m.ValoreNodo - (lato == BIANCO ? bilancio : -bilancio);
+        if (limite <= migliore) return;
+        // The other side's captures after the move but of the moved piece:
+        // their best is a lower bound of its best reply.
+        const Insieme* m2 = InsiemiPezzi[lato];
+        const Insieme dopo = (propri ^ Bit(da)) | Bit(a);
+        const Insieme attacchiFoglia = nodo.PezziDopo<lato>(da, a, presa, (avversari & ~Bit(a)) | dopo);
+        const Insieme catture = (attacchiFoglia | nodo.PedoniDopo<lato>(a, presa)) & dopo;
+        int minimo = PresaMigliore(catture & ~Bit(a), mio, livello);
+        // The moved piece taken where it lands.
+        if (catture & Bit(a)) minimo = Massimo(minimo, valoriFoglia[PezzoArrivato(m)]);
+        if (limite - minimo <= migliore) return;
+        // With a capture at hand, the other side's best is its best capture
+        // (en passant and castling are worth less), unless one of its pawns
+        // may promote.
+        if (minimo > 0 && !(m2[PZPEDONE] & (lato == BIANCO ? RIGA1 : RIGA6))) {
+            valmax = minimo - limite;
+            migliore = limite - minimo;
+            return;
+        }
+        // The leaf in full, from the attacks just worked out.
+        Insieme mossi[NUMEROPEZZI];
+        for (int k = 0; k < NUMEROPEZZI; k++) mossi[k] = mio[k];
+        mossi[m.CodPMosso] ^= Bit(da);
+        Foglia<lato>(attacchiFoglia, presa == PZPEDONE ? m2[PZPEDONE] ^ Bit(a) : m2[PZPEDONE], m2[PZRE] != 0,
+                     Bersagli{mossi, Bit(a), PezzoArrivato(m)}, avversari & ~Bit(a), dopo,
+                     StatoArroccoDopo<Mosso>(ArrInfoArrocco[ply], da, a), livello, m, lato);
+        NotaFoglia<lato>(m, livello, bilancio, migliore);
+    }
+
+    // Captures and promotions, the most valuable first: each is valued until
+    // one's value cannot raise the best even with the most a move gains.
+    void ValutaPreseEPromozioni() {
+        structMossa prese[DIMLISTAMOSSE];
+        int nPrese = 0;
+        auto aggiungi = [&](const structMossa& m) {
+            int k = nPrese++;
+            while (k > 0 && prese[k - 1].ValoreNodo < m.ValoreNodo) {
+                prese[k] = prese[k - 1];
+                k--;
+            }
+            prese[k] = m;
+        };
+        for (unsigned pp = conPrese; pp; pp &= pp - 1) {
+            const Pezzo& p = pezzi[std::countr_zero(pp)];
+            const bool promozione = p.promozione;
+            Insieme b = p.bersagli & ~p.illegali & (promozione ? ~Insieme{0} : avversari);
+            for (; b; b &= b - 1) {
+                const int a = std::countr_zero(b);
+                const int presa = TipoCella(Sc_P_C_CodP[a]);
+                if (promozione) {
+                    aggiungi({p.s, a, PZPEDONE, presa, ESTPROMCAV,
+                              ArrValorePedPromC[ply] + valori[presa] - valorePadre});
+                    aggiungi({p.s, a, PZPEDONE, presa, ESTPROMDONNA,
+                              ArrValorePedPromD[ply] + valori[presa] - valorePadre});
+                } else {
+                    aggiungi({p.s, a, p.tipo, presa, 0, valori[presa] - valorePadre});
+                }
+            }
+        }
+        const auto& posizionali = *TabellaDellaFase;
+        for (int k = 0; k < nPrese; k++) {
+            const structMossa& m = prese[k];
+            if (m.ValoreNodo + margine <= migliore) break;
+            ValutaMossa(m, GuadagnoSemplice<Mosso>(posizionali, m, m.CodPCatt));
+        }
+    }
+
+    // Castling and en passant: their leaf in full, which also says whether
+    // they are legal.
+    void ValutaSpeciali() {
+        if (arrocchi) {
+            conSpeciali |= 1u << indiceRe;
+            constexpr int r = L::rigaCasa;
+            const int s = pezzi[indiceRe].s;
+            if (arrocchi & ESTARRCORTO)
+                speciali[nSpeciali++] = {s, r + 6, PZRE, PZVUOTO, ESTARRCORTO, VALOREARROCCO - valorePadre};
+            if (arrocchi & ESTARRLUNGO)
+                speciali[nSpeciali++] = {s, r + 2, PZRE, PZVUOTO, ESTARRLUNGO, VALOREARROCCO - valorePadre};
+        }
+        if (enPassant >= 0) {
+            for (Insieme b = AttacchiPedoni<lato>(Bit(enPassant)) & mio[PZPEDONE]; b; b &= b - 1) {
+                const int s = std::countr_zero(b);
+                speciali[nSpeciali++] = {s, enPassant, PZPEDONE, PZVUOTO, ESTENPASS,
+                                         ArrValorePedone[ply] - valorePadre};
+                for (int i = 0; i < nPezzi; i++)
+                    if (pezzi[i].s == s) conSpeciali |= 1u << i;
+            }
+        }
+        for (int k = 0; k < nSpeciali; k++) {
+            const structMossa& m = speciali[k];
+            int bilancio;
+            specialeIllegale[k] = FogliaDopo<lato>(livello, m, bilancio) != FALSE;
+            if (specialeIllegale[k]) {
+                illegaliSpeciali++;
+                continue;
+            }
+            NotaFoglia<lato>(m, livello, bilancio, migliore);
+        }
+    }
+
+    // The two most valuable pieces of this side in `colpiti`, on different
+    // squares: the first's value and square, the second's value.
+    void DueMigliori(Insieme colpiti, int& primo, int& secondo, int& casaPrimo) const {
+        primo = 0;
+        secondo = 0;
+        casaPrimo = -1;
+        if (!colpiti) return;
+        for (const int k : {PZDONNA, PZTORRE, PZALFIERE, PZCAVALLO, PZPEDONE}) {
+            Insieme q = colpiti & mio[k];
+            if (!q) continue;
+            if (casaPrimo < 0) {
+                primo = valoriFoglia[k];
+                casaPrimo = std::countr_zero(q);
+                q &= q - 1;
+            }
+            if (q) {
+                secondo = valoriFoglia[k];
+                break;
+            }
+        }
+    }
+
+    // Plain moves, all worth the same material: none needs a look when no
+    // positional gain lets the first raise the best; otherwise only the
+    // targets whose gain in the table passes a threshold.
+    void ValutaQuiete() {
+        if (-valorePadre + margine <= migliore) return;
+        const auto& posizionali = TabellaDellaFase->Valore;
+        // A plain move's bound is this plus its gain in the table, less what
+        // the other side surely takes in reply: a piece of this side that its
+        // knights, pawns or king attack (other than the one moving), or the
+        // moved piece on a square it attacks at all.
+        const int base = -valorePadre + (Mosso == BIANCO ? bilancioNodo : -bilancioNodo);
+        const Insieme attaccate = nodo.fissi | nodo.pedoni | nodo.scorrevoli;
+        // Taken by a knight, pawn or king whatever the move.
+        const Insieme colpitiFissi = (nodo.fissi | nodo.pedoni) & propri & ~mio[PZRE];
+        int primo, secondo, casaPrimo;
+        DueMigliori(colpitiFissi, primo, secondo, casaPrimo);
+        // Taken by a slider unless the move lands on one of its lines.
+        Insieme colpitiScorrevoli = 0;
+        Insieme linee = 0;
+        for (int i = 0; i < nodo.n; i++) {
+            const Insieme colpiti = nodo.attacco[i] & propri & ~mio[PZRE];
+            colpitiScorrevoli |= colpiti;
+            linee |= colpiti ? nodo.attacco[i] : 0;
+        }
+        int primoTutti, secondoTutti, casaPrimoTutti;
+        DueMigliori(colpitiFissi | colpitiScorrevoli, primoTutti, secondoTutti, casaPrimoTutti);
+        for (int i = 0; i < nPezzi; i++) {
+            const Pezzo& p = pezzi[i];
+            Insieme b = p.bersagli & ~p.illegali & ~occupate;
+            if (!b || p.promozione) continue;
+            const int* tabella = posizionali[Mosso][p.tipo];
+            const int sicura = p.s == casaPrimo ? secondo : primo;
+            const int sicuraFuori = p.s == casaPrimoTutti ? secondoTutti : primoTutti;
+            // Only a target above this can raise the best (in 64 bits: the
+            // best starts at -INFINITO).
+            const long long soglia = static_cast<long long>(migliore) - base + tabella[p.s];
+            const long long sogliaLibera = soglia + sicura;
+            const CaseSopra& sopra = Sopra[Mosso][p.tipo];
+            if (sopra.alto <= sogliaLibera) continue;
+            const int presoSeAttaccato = valoriFoglia[p.tipo];
+            b = (b & ~attaccate & linee & sopra.Di(sogliaLibera, tabella)) |
+                (b & ~attaccate & ~linee & sopra.Di(soglia + sicuraFuori, tabella)) |
+                (b & attaccate & linee & sopra.Di(soglia + Massimo(sicura, presoSeAttaccato), tabella)) |
+                (b & attaccate & ~linee & sopra.Di(soglia + Massimo(sicuraFuori, presoSeAttaccato), tabella));
+            // A quiet move's gain is its piece's step in the table (nothing
+            // taken, no promotion): GuadagnoSemplice's, read off the row at hand.
+            for (; b; b &= b - 1) {
+                const int a = std::countr_zero(b);
+                ValutaMossa({p.s, a, p.tipo, PZVUOTO, 0, -valorePadre}, tabella[a] - tabella[p.s]);
+            }
+        }
+    }
+};
+
+template <int Mosso>
+int ContaUltimo(int ply, const structMossa& padre, unsigned long long& contate) {
+    UltimoPly<Mosso> u(ply, padre);
+    if (u.Genera() != FALSE) {
+        NrMosse[ply] = 0;
+        return TRUE;
+    }
+    contate = static_cast<unsigned long long>(u.Pseudolegali());
+    u.Legalita();
+    u.Valuta();
+    u.OrdinaPrese();
+    return FALSE;
+}
+
+}  // namespace
+
+int ContaUltimoPly(int colore, int ply, const structMossa& padre, unsigned long long& contate) {
+    return colore == NERO ? ContaUltimo<NERO>(ply, padre, contate)
+                          : ContaUltimo<BIANCO>(ply, padre, contate);
+}

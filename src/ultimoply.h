@@ -1,0 +1,13 @@
+// The last ply before the leaves, counted without a move list.
+#pragma once
+
+#include "varesterne.h"
+
+// The ply `ply` of the side `colore` (to move there), just reached by `padre`,
+// whose moves lead to leaves: generated and counted at once, as generating it
+// (GeneraPly) and counting its moves (ContaFoglie) would, without a move
+// list. TRUE when the generation refuses `padre` (NrMosse[ply] 0); otherwise
+// `contate` the moves generated, and NrMosse[ply], Z[ply], ArrValMax[ply] and
+// the piece lists as that count leaves them. Mosse[ply] is left alone (but
+// for a ply of over 63 moves, whose list is generated to replay the walk).
+int ContaUltimoPly(int colore, int ply, const structMossa& padre, unsigned long long& contate);

@@ -323,9 +323,9 @@ const char* StatusName(GameStatus status) {
         case GameStatus::Playing: return "playing";
         case GameStatus::Checkmate: return "checkmate";
         case GameStatus::Stalemate: return "stalemate";
-        case GameStatus::DrawThreefold: return "draw by threefold repetition";
-        case GameStatus::DrawFiftyMove: return "draw by the fifty-move rule";
-        case GameStatus::DrawInsufficientMaterial: return "draw by insufficient material";
+        case GameStatus::DrawThreefold: return "threefold";
+        case GameStatus::DrawFiftyMove: return "fifty-move";
+        case GameStatus::DrawInsufficientMaterial: return "insufficient-material";
     }
     return "?";
 }
@@ -399,12 +399,7 @@ LimitedSearchReport PlayProgramMoveWithin(const SearchLimits& limits) {
     if (r.abandoned || e.nrMosse == 0) return r;
     static_cast<SearchReport&>(r) = Report(before, took);
     r.abandoned = false;
-    if (e.mattoInPly != 0) {
-        const long long moves = (std::abs(e.mattoInPly) + 1) / 2;
-        r.score = {true, e.mattoInPly > 0 ? moves : -moves};
-    } else {
-        r.score = {false, static_cast<long long>(e.valorePosizione) * 100 / VALOREBASEPEDONE};
-    }
+    r.score = ScoreOf(e.valorePosizione, e.mattoInPly);
     char word[16] = {};
     GiocaMossaScelta(limits.programPick ? TRUE : FALSE, word);
     r.move = word;
@@ -413,23 +408,13 @@ LimitedSearchReport PlayProgramMoveWithin(const SearchLimits& limits) {
     return r;
 }
 
-Score ScoreOf(int value) {
-    const long long magnitude = value < 0 ? -static_cast<long long>(value) : value;
-    if (magnitude > VALOREBASEMATTO / 2) {
-        // The ply where the mate falls: the mate table of the search holds it.
-        int ply = 0;
-        for (int i = 1; i <= level && i < MAXLEV; i++)
-            if (ArrValoreMatto[i] == magnitude) {
-                ply = i;
-                break;
-            }
-        // Not there (tables rebuilt since): the nearest ply, a queen apart each.
-        if (ply == 0) ply = 1 + static_cast<int>((VALOREBASEMATTO - magnitude + 4096) / 8192);
-        if (ply < 1) ply = 1;
-        const long long moves = (ply + 1) / 2;
-        return {true, value > 0 ? moves : -moves};
+Score ScoreOf(int value, int matePly) {
+    if (matePly != 0) {
+        const long long plies = matePly < 0 ? -static_cast<long long>(matePly) : matePly;
+        const long long moves = (plies + 1) / 2;
+        return {true, matePly > 0 ? moves : -moves};
     }
-    return {false, static_cast<long long>(value) * 100 / 1024};
+    return {false, static_cast<long long>(value) * 100 / VALOREBASEPEDONE};
 }
 
 Snapshot TakeSnapshot() { return {std::make_shared<const EngineState>(EngineState{Motore, gameRecord})}; }

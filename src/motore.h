@@ -134,14 +134,18 @@ SearchReport PlayProgramMove();
 SearchReport Analyse();
 
 
-// A root value as a score: mate in `value` moves (negative: the side that
-// searched is mated), or centipawns (1024 on the program's scale is a pawn at
-// ply 1). The mate ply is read from the last search's tables.
+// How a value of the position reads as a score: mate in `value` moves
+// (negative: the side to move is mated), or centipawns.
 struct Score {
     bool mate = false;
     long long value = 0;
 };
-Score ScoreOf(int value);
+
+// The engine's value of the position for the side to move, in its units (a
+// pawn is 1024), as centipawns rounded toward zero; a mate `matePly` plies
+// away (the mating move is ply 1, 3, ... for the side to move, 2, 4, ... for
+// the other, negative when the side to move is mated) as moves to mate.
+Score ScoreOf(int value, int matePly);
 
 // The depth of the program's own search for the side to move (its schedule:
 // 5 to 8 by the material left); the engine is left as it was.

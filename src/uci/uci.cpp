@@ -122,15 +122,6 @@ std::string ScoreText(const Score& s) {
 
 // ---------------------------------------------------------------------------
 
-Score ToScore(int value, int matePly) {
-    if (matePly != 0) {
-        const long long plies = matePly < 0 ? -static_cast<long long>(matePly) : matePly;
-        const long long moves = (plies + 1) / 2;
-        return {true, matePly > 0 ? moves : -moves};
-    }
-    return {false, static_cast<long long>(value) * 100 / 1024};
-}
-
 GoLimits ParseGo(const std::vector<std::string>& words) {
     GoLimits g;
     for (std::size_t i = 1; i < words.size(); i++) {

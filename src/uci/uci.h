@@ -21,18 +21,6 @@ namespace tevra::uci {
 // with a thousand moves is about 5000 characters).
 constexpr std::size_t MAX_LINE_LENGTH = 65536;
 
-// How the position's value reads in a UCI "score".
-struct Score {
-    bool mate = false;     // true: "mate N", N moves (negative: the side to move is mated)
-    long long value = 0;   // centipawns, or N
-};
-
-// The engine's value of the position for the side to move, in its units (a
-// pawn is 1024), as centipawns rounded toward zero; a mate `matePly` plies
-// away (the mating move is ply 1, 3, ... for the side to move, 2, 4, ... for
-// the other, negative when the side to move is mated) as moves to mate.
-Score ToScore(int value, int matePly);
-
 // What "go" asks for. Times in milliseconds; -1 or 0 where not given.
 struct GoLimits {
     long long whiteTime = -1, blackTime = -1, whiteIncrement = 0, blackIncrement = 0;

@@ -332,4 +332,24 @@ TEST_F(Interface, PerftOfTheGamesPosition) {
     EXPECT_EQ(tevra::Perft(2), 2039u);
 }
 
+TEST(ScoreOf, CentipawnsAndMates) {
+    struct Case {
+        int value, matePly;
+        bool mate;
+        long long expected;
+    };
+    const Case cases[] = {
+        {0, 0, false, 0},       {1024, 0, false, 100},  {-1024, 0, false, -100}, {1023, 0, false, 99},
+        {-5, 0, false, 0},      // toward zero
+        {68610, 0, false, 6700}, {0, 1, true, 1},        // the move itself mates
+        {0, -2, true, -1},      // the opponent mates at once
+        {0, 3, true, 2},        {0, -4, true, -2},       {0, 5, true, 3},
+    };
+    for (const Case& c : cases) {
+        const tevra::Score s = tevra::ScoreOf(c.value, c.matePly);
+        EXPECT_EQ(s.mate, c.mate) << c.value << " " << c.matePly;
+        EXPECT_EQ(s.value, c.expected) << c.value << " " << c.matePly;
+    }
+}
+
 }  // namespace

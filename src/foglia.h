@@ -46,7 +46,7 @@ template <int Colore>
                                          Insieme avversari, int arrocco, int livello,
                                          const structMossa& padre, int turno) {
     using L = Lato<Colore>;
-    constexpr Insieme rigaArrivo = Colore == BIANCO ? RIGA0 : RIGA7;
+    constexpr Insieme rigaArrivo = Colore == BIANCO ? TRAVERSA8 : TRAVERSA1;
 
     NrMosse[livello] = 0;
     const Insieme occupate = propri | avversari;
@@ -113,7 +113,7 @@ template <int Colore>
     }
     // Castling, for a king of this side (whatever square it stands on).
     if (conRe) {
-        constexpr int r = L::rigaCasa;
+        constexpr int r = L::casaInizioRiga;
         if ((!(arrocco & L::bitCorto) && !(occupate & (Bit(r + 5) | Bit(r + 6)))) ||
             (!(arrocco & L::bitLungo) && !(occupate & (Bit(r + 1) | Bit(r + 2) | Bit(r + 3))))) {
             mossa = true;

@@ -168,7 +168,7 @@ struct Generatore {
     bool Pedone(int s, int pezzo) {
         const int riga = s >> 3;
         const int colonna = s & 7;
-        if (riga == L::rigaPromozione) {
+        if (riga == L::rigaSettima) {
             // Such a pawn attacks the empty square the other king left or
             // crossed, which no capture of it can reveal.
             if (Arrocco && ((arcPadre == ESTARRCORTO && s == L::pedoneDopoCorto) ||
@@ -193,7 +193,7 @@ struct Generatore {
     void Arrocchi(int s, int pezzo) {
         const int arrocco = ArrInfoArrocco[livello];
         if ((arrocco & (L::bitCorto | L::bitLungo)) == (L::bitCorto | L::bitLungo)) return;
-        constexpr int r = L::rigaCasa;
+        constexpr int r = L::casaInizioRiga;
         if (!(arrocco & L::bitCorto) && Sc_P_C_CodP[r + 5] == CASVUOTO &&
             Sc_P_C_CodP[r + 6] == CASVUOTO)
             Salva(s, r + 6, pezzo, ESTARRCORTO, VALOREARROCCO);

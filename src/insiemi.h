@@ -20,10 +20,11 @@ void CostruisciInsiemi();
 
 constexpr Insieme COLONNAA = 0x0101010101010101ULL;
 constexpr Insieme COLONNAH = 0x8080808080808080ULL;
-constexpr Insieme RIGA0 = 0xFFULL;        // rank 8
-constexpr Insieme RIGA1 = 0xFFULL << 8;   // rank 7
-constexpr Insieme RIGA6 = 0xFFULL << 48;  // rank 2
-constexpr Insieme RIGA7 = 0xFFULL << 56;  // rank 1
+// The ranks (traverse) the leaf reads, by their number on the board.
+constexpr Insieme TRAVERSA8 = 0xFFULL;
+constexpr Insieme TRAVERSA7 = 0xFFULL << 8;
+constexpr Insieme TRAVERSA2 = 0xFFULL << 48;
+constexpr Insieme TRAVERSA1 = 0xFFULL << 56;
 
 // Per square, what a knight or king reaches, and the squares of each queen
 // direction up to the edge (direction order of DeltaCasa_Donna).

@@ -16,7 +16,9 @@ struct Lato {
     static constexpr int propri = bianco ? CASCOLOREBIANCO : CASCOLORENERO;
     static constexpr int avversari = bianco ? CASCOLORENERO : CASCOLOREBIANCO;
     static constexpr int passo = bianco ? DIREZIONEBIANCO : DIREZIONENERO;
-    static constexpr int rigaPromozione = bianco ? 1 : 6;  // a push from here promotes
+    // Rows (riga*) are numbers 0 to 7 from the top, a8's row 0; squares (casa*) are squares.
+    // The side's seventh rank: a push from here promotes.
+    static constexpr int rigaSettima = bianco ? 1 : 6;
     static constexpr int rigaDoppioPasso = bianco ? RIGAPARTENZAPEDONEBIANCO : RIGAPARTENZAPEDONENERO;
     static constexpr int rigaArrivo = bianco ? RIGAARRIVOBIANCO : RIGAARRIVONERO;
     // The pawn that attacks the empty square the other king left or crossed castling.
@@ -31,13 +33,13 @@ struct Lato {
     // Its castlings in the castling word.
     static constexpr int bitCorto = bianco ? ARRBIANCOCORTO : ARRNEROCORTO;
     static constexpr int bitLungo = bianco ? ARRBIANCOLUNGO : ARRNEROLUNGO;
-    static constexpr int rigaCasa = bianco ? a1 : a8;  // first square of the home row
+    static constexpr int casaInizioRiga = bianco ? a1 : a8;  // the home row's first square
     // King and rooks at home, and where castling takes the rooks.
-    static constexpr int casaRe = rigaCasa + 4;
-    static constexpr int torreCortaDa = rigaCasa + 7;
-    static constexpr int torreCortaA = rigaCasa + 5;
-    static constexpr int torreLungaDa = rigaCasa;
-    static constexpr int torreLungaA = rigaCasa + 3;
+    static constexpr int casaRe = casaInizioRiga + 4;
+    static constexpr int torreCortaDa = casaInizioRiga + 7;
+    static constexpr int torreCortaA = casaInizioRiga + 5;
+    static constexpr int torreLungaDa = casaInizioRiga;
+    static constexpr int torreLungaA = casaInizioRiga + 3;
     static int* Pezzi() { return bianco ? ArrPezziBia : ArrPezziNeri; }
     static int& Ub() { return bianco ? UBPezziBia : UBPezziNeri; }
     static int* PezziNemici() { return bianco ? ArrPezziNeri : ArrPezziBia; }

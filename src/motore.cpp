@@ -12,10 +12,10 @@
 #include "mossaavversario.h"
 #include "mossaprogramma.h"
 #include "partita.h"
+#include "perft.h"
 #include "posizionefen.h"
 #include "ricerca.h"
 #include "storiaparita.h"
-#include "strumenti.h"
 #include "varesterne.h"
 #include "xxx.h"
 
@@ -45,7 +45,7 @@ GameRecord gameRecord;
 // search rebuilds them at its start, as it rebuilds the positional balance
 // per ply, so a restored engine only needs the former made to match again.
 void PutBack(const StatoMotore& saved) {
-    Motore = saved;
+    Globali = saved;
     CostruisciInsiemi();
 }
 
@@ -54,7 +54,7 @@ void PutBack(const StatoMotore& saved) {
 // and the program's later choices depend on both.
 template <class Query>
 auto Preserving(Query query) {
-    const auto saved = std::make_unique<StatoMotore>(Motore);
+    const auto saved = std::make_unique<StatoMotore>(Globali);
     struct Restore {
         const StatoMotore& saved;
         ~Restore() { PutBack(saved); }
@@ -417,7 +417,7 @@ Score ScoreOf(int value, int matePly) {
     return {false, static_cast<long long>(value) * 100 / VALOREBASEPEDONE};
 }
 
-Snapshot TakeSnapshot() { return {std::make_shared<const EngineState>(EngineState{Motore, gameRecord})}; }
+Snapshot TakeSnapshot() { return {std::make_shared<const EngineState>(EngineState{Globali, gameRecord})}; }
 
 void RestoreSnapshot(const Snapshot& snapshot) {
     PutBack(snapshot.state->engine);

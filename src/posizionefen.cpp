@@ -196,11 +196,11 @@ bool CaricaPosizioneFEN(const std::string& fen, std::string* errore) {
     // Set the game up, then ask the program's own attack test whether the side
     // to move could take the other king; if so, put everything back.
     static StatoMotore prima;
-    prima = Motore;
+    prima = Globali;
     ImpostaPosizione(letta);
     const int scacco = letta.turno == BIANCO ? ScaccoBianchi() : ScaccoNeri();
     if (scacco != FALSE) {
-        Motore = prima;
+        Globali = prima;
         return Rifiuta(errore, "side not to move is in check");
     }
     return true;

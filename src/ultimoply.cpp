@@ -106,7 +106,7 @@ class UltimoPly : GenerazioneUltimoPly {
             indiceRe = nPezzi;
             aggiungi(s, PZRE, Attacchi.re[s] & ~propri);
             const int arrocco = ArrInfoArrocco[ply];
-            constexpr int r = L::rigaCasa;
+            constexpr int r = L::casaInizioRiga;
             if (!(arrocco & L::bitCorto) && !(occupate & (Bit(r + 5) | Bit(r + 6)))) {
                 arrocchi |= ESTARRCORTO;
                 n++;
@@ -130,7 +130,7 @@ class UltimoPly : GenerazioneUltimoPly {
             const Insieme prese = diagonali & avversari;
             attacchi |= prese;
             p.bersagli = avanti | doppio | prese;
-            p.promozione = (s >> 3) == L::rigaPromozione;
+            p.promozione = (s >> 3) == L::rigaSettima;
             promozioni |= p.promozione;
             const bool presa = prese != 0;
             conPrese |= unsigned{presa || p.promozione} << (nPezzi - 1);
@@ -247,7 +247,7 @@ class UltimoPly : GenerazioneUltimoPly {
         // With a capture at hand, the other side's best is its best capture
         // (en passant and castling are worth less), unless one of its pawns
         // may promote.
-        if (minimo > 0 && !(m2[PZPEDONE] & (lato == BIANCO ? RIGA1 : RIGA6))) {
+        if (minimo > 0 && !(m2[PZPEDONE] & (lato == BIANCO ? TRAVERSA7 : TRAVERSA2))) {
             valmax = minimo - limite;
             migliore = limite - minimo;
             return;
@@ -305,7 +305,7 @@ class UltimoPly : GenerazioneUltimoPly {
     void ValutaSpeciali() {
         if (arrocchi) {
             conSpeciali |= 1u << indiceRe;
-            constexpr int r = L::rigaCasa;
+            constexpr int r = L::casaInizioRiga;
             const int s = pezzi[indiceRe].s;
             if (arrocchi & ESTARRCORTO)
                 speciali[nSpeciali++] = {s, r + 6, PZRE, PZVUOTO, ESTARRCORTO, VALOREARROCCO - valorePadre};

@@ -1,5 +1,7 @@
-// Declarations of the program's shared global tables, constants and types.
-// Every unit works directly on these: there is exactly one position in the process.
+// The program's shared global tables, constants and types (var[iabili]
+// est[erne], the variables outside the units), defined here inline; their
+// reset to the start (ReimpostaVariabili) is defined in variabili.cpp. Every
+// unit works directly on these: there is exactly one position in the process.
 #pragma once
 
 #include <cstdio>
@@ -137,8 +139,8 @@ struct structMossa {
 // The engine's state.
 //
 // Every piece of mutable game state is a member of one of the structures
-// below, and all of them are members of the one object `Motore`: a copy of
-// Motore is a snapshot of the whole game, assigning it back restores it, and
+// below, and all of them are members of the one object `Globali`: a copy of
+// Globali is a snapshot of the whole game, assigning it back restores it, and
 // assigning a default-constructed structure resets that part. The names the
 // program has always used (Sc_P_C_CodP, Mosse, lev, ...) are references bound
 // to the members, so they read and write the same storage; being inline and
@@ -230,7 +232,7 @@ struct StatoMotore {
     bool operator==(const StatoMotore&) const = default;
 };
 
-inline StatoMotore Motore;
+inline StatoMotore Globali;
 
 // The trace file, its switch, and where the dialogue is written.
 struct CanaliUscita {
@@ -242,56 +244,56 @@ struct CanaliUscita {
 inline CanaliUscita Canali;
 
 // Position.
-inline auto& Sc_P_C_CodP = Motore.Posizione.Scacchiera;
-inline auto& ArrPezziBia = Motore.Posizione.PezziBia;
-inline auto& ArrPezziNeri = Motore.Posizione.PezziNeri;
-inline auto& UBPezziBia = Motore.Posizione.UBBia;
-inline auto& UBPezziNeri = Motore.Posizione.UBNeri;
-inline auto& Turno = Motore.Posizione.Turno;
-inline auto& TurnoPartita = Motore.Posizione.TurnoPartita;
+inline auto& Sc_P_C_CodP = Globali.Posizione.Scacchiera;
+inline auto& ArrPezziBia = Globali.Posizione.PezziBia;
+inline auto& ArrPezziNeri = Globali.Posizione.PezziNeri;
+inline auto& UBPezziBia = Globali.Posizione.UBBia;
+inline auto& UBPezziNeri = Globali.Posizione.UBNeri;
+inline auto& Turno = Globali.Posizione.Turno;
+inline auto& TurnoPartita = Globali.Posizione.TurnoPartita;
 
 // Per-ply stacks and the ply counters.
-inline auto& Mosse = Motore.Pila.Mosse;
-inline auto& NrMosse = Motore.Pila.NrMosse;
-inline auto& Z = Motore.Pila.Z;
-inline auto& ArrInfoArrocco = Motore.Pila.InfoArrocco;
-inline auto& lev = Motore.Pila.lev;
-inline auto& levm1 = Motore.Pila.levm1;
-inline auto& level = Motore.Pila.level;
+inline auto& Mosse = Globali.Pila.Mosse;
+inline auto& NrMosse = Globali.Pila.NrMosse;
+inline auto& Z = Globali.Pila.Z;
+inline auto& ArrInfoArrocco = Globali.Pila.InfoArrocco;
+inline auto& lev = Globali.Pila.lev;
+inline auto& levm1 = Globali.Pila.levm1;
+inline auto& level = Globali.Pila.level;
 
 // Search state.
-inline auto& ArrValMax = Motore.Ricerca.ValMax;
-inline auto& ValoreStallo = Motore.Ricerca.ValoreStallo;
-inline auto& ArrOrdPezzCasPart = Motore.Ricerca.OrdPezzCasPart;
-inline auto& valmax = Motore.Ricerca.valmax;
-inline auto& p_Mossa = Motore.Ricerca.p_Mossa;
-inline auto& ValoreUltimaMossaTevra = Motore.Ricerca.ValoreUltimaMossaTevra;
-inline auto& ContaMosseRicerca = Motore.Ricerca.ContaMosse;
+inline auto& ArrValMax = Globali.Ricerca.ValMax;
+inline auto& ValoreStallo = Globali.Ricerca.ValoreStallo;
+inline auto& ArrOrdPezzCasPart = Globali.Ricerca.OrdPezzCasPart;
+inline auto& valmax = Globali.Ricerca.valmax;
+inline auto& p_Mossa = Globali.Ricerca.p_Mossa;
+inline auto& ValoreUltimaMossaTevra = Globali.Ricerca.ValoreUltimaMossaTevra;
+inline auto& ContaMosseRicerca = Globali.Ricerca.ContaMosse;
 
 // Per-ply material values.
-inline auto& ArrValoreDonna = Motore.Valori.Donna;
-inline auto& ArrValoreTorre = Motore.Valori.Torre;
-inline auto& ArrValoreAlfiere = Motore.Valori.Alfiere;
-inline auto& ArrValoreCavallo = Motore.Valori.Cavallo;
-inline auto& ArrValorePedone = Motore.Valori.Pedone;
-inline auto& ArrValorePedPromD = Motore.Valori.PedPromD;
-inline auto& ArrValorePedPromC = Motore.Valori.PedPromC;
-inline auto& ArrValoreMatto = Motore.Valori.Matto;
+inline auto& ArrValoreDonna = Globali.Valori.Donna;
+inline auto& ArrValoreTorre = Globali.Valori.Torre;
+inline auto& ArrValoreAlfiere = Globali.Valori.Alfiere;
+inline auto& ArrValoreCavallo = Globali.Valori.Cavallo;
+inline auto& ArrValorePedone = Globali.Valori.Pedone;
+inline auto& ArrValorePedPromD = Globali.Valori.PedPromD;
+inline auto& ArrValorePedPromC = Globali.Valori.PedPromC;
+inline auto& ArrValoreMatto = Globali.Valori.Matto;
 
 // Settings of the game and the command loop; the game phase read by the evaluation.
-inline auto& ColoreProgramma = Motore.Gioco.ColoreProgramma;
-inline auto& ForceMode = Motore.Gioco.ForceMode;
-inline auto& MaxLevel = Motore.Gioco.MaxLevel;
-inline auto& faseGioco = Motore.Gioco.faseGioco;
+inline auto& ColoreProgramma = Globali.Gioco.ColoreProgramma;
+inline auto& ForceMode = Globali.Gioco.ForceMode;
+inline auto& MaxLevel = Globali.Gioco.MaxLevel;
+inline auto& faseGioco = Globali.Gioco.faseGioco;
 
 // The game record.
-inline auto& ContMossePartita = Motore.Storia.ContMosse;
-inline auto& ArrMossePartita = Motore.Storia.Mosse;
-inline auto& ArrStoriaInfoArrocco = Motore.Storia.InfoArrocco;
-inline auto& ArrTempoMossa = Motore.Storia.TempoMossa;
-inline auto& ArrStoriaLivello = Motore.Storia.Livello;
-inline auto& ArrStoriaCapitaleBia = Motore.Storia.CapitaleBia;
-inline auto& ArrStoriaCapitaleNero = Motore.Storia.CapitaleNero;
+inline auto& ContMossePartita = Globali.Storia.ContMosse;
+inline auto& ArrMossePartita = Globali.Storia.Mosse;
+inline auto& ArrStoriaInfoArrocco = Globali.Storia.InfoArrocco;
+inline auto& ArrTempoMossa = Globali.Storia.TempoMossa;
+inline auto& ArrStoriaLivello = Globali.Storia.Livello;
+inline auto& ArrStoriaCapitaleBia = Globali.Storia.CapitaleBia;
+inline auto& ArrStoriaCapitaleNero = Globali.Storia.CapitaleNero;
 
 // Trace file and its switch; where the dialogue is written (standard output in
 // the program; null: the dialogue lines of the engine's units are not written).

@@ -5,12 +5,12 @@
 #include "utility.h"
 
 void ReimpostaVariabili() {
-    Motore.Posizione = StatoPosizione{};
-    Motore.Pila = StatoPly{};
-    Motore.Ricerca = StatoRicerca{};
-    Motore.Valori = ValoriPerPly{};
-    Motore.Gioco = StatoGioco{};
-    Motore.Storia = StoriaPartita{};
+    Globali.Posizione = StatoPosizione{};
+    Globali.Pila = StatoPly{};
+    Globali.Ricerca = StatoRicerca{};
+    Globali.Valori = ValoriPerPly{};
+    Globali.Gioco = StatoGioco{};
+    Globali.Storia = StoriaPartita{};
     Canali = CanaliUscita{};
 }
 

@@ -50,13 +50,13 @@ inline void ReimpostaTranneListe() {
                   "the move lists lead the ply stack");
     static const StatoPly inizio{};
     constexpr std::size_t liste = sizeof inizio.Mosse;
-    std::memcpy(reinterpret_cast<char*>(&Motore.Pila) + liste,
+    std::memcpy(reinterpret_cast<char*>(&Globali.Pila) + liste,
                 reinterpret_cast<const char*>(&inizio) + liste, sizeof(StatoPly) - liste);
-    Motore.Posizione = StatoPosizione{};
-    Motore.Ricerca = StatoRicerca{};
-    Motore.Valori = ValoriPerPly{};
-    Motore.Gioco = StatoGioco{};
-    Motore.Storia = StoriaPartita{};
+    Globali.Posizione = StatoPosizione{};
+    Globali.Ricerca = StatoRicerca{};
+    Globali.Valori = ValoriPerPly{};
+    Globali.Gioco = StatoGioco{};
+    Globali.Storia = StoriaPartita{};
     Canali = CanaliUscita{};
     ReimpostaGeneraPseudo();
     ImpostaSemeCasuale(1);

@@ -221,7 +221,7 @@ TEST_F(Session, RefusedFenLeavesNoPosition) {
 // position.
 TEST_F(Session, GoLeavesThePositionAndKeepsItsMoveInReserve) {
     Send("position startpos moves e2e4");
-    const StatoMotore before = Motore;
+    const StatoMotore before = Globali;
     const GoReply first = ReadGo(Send("go"));
     ASSERT_EQ(first.infos.size(), 4u);  // depths 2 to 5, the program's first move
     for (std::size_t i = 0; i < first.infos.size(); i++) EXPECT_EQ(first.infos[i].depth, static_cast<int>(i) + 2);
@@ -231,8 +231,8 @@ TEST_F(Session, GoLeavesThePositionAndKeepsItsMoveInReserve) {
     EXPECT_EQ(session.Moves(), (Lines{"e2e4"}));
     EXPECT_EQ(StoriaNrMosse(), 1);
     EXPECT_EQ(TurnoPartita, NERO);
-    EXPECT_TRUE(Motore.Posizione == before.Posizione);
-    EXPECT_TRUE(Motore.Storia == before.Storia);
+    EXPECT_TRUE(Globali.Posizione == before.Posizione);
+    EXPECT_TRUE(Globali.Storia == before.Storia);
 
     const GoReply second = ReadGo(Send("go"));
     ASSERT_FALSE(second.best.empty());
@@ -415,7 +415,7 @@ TEST(SearchWithin, AtTheProgramsDepthItIsTheProgramsMove) {
         const std::time_t second = std::time(nullptr);
         std::srand(7);
         const tevra::SearchReport own = tevra::PlayProgramMove();
-        const StatoMotore after = Motore;
+        const StatoMotore after = Globali;
         tevra::RestoreSnapshot(before);
         std::srand(7);
         const tevra::LimitedSearchReport within = tevra::PlayProgramMoveWithin({});
@@ -429,7 +429,7 @@ TEST(SearchWithin, AtTheProgramsDepthItIsTheProgramsMove) {
         }
         if (std::time(nullptr) == second) {
             EXPECT_EQ(within.move, own.move) << game;
-            EXPECT_TRUE(Motore == after) << game;
+            EXPECT_TRUE(Globali == after) << game;
         }
     }
     ReimpostaStatoProcesso();

@@ -172,7 +172,7 @@ TEST_F(Interface, PlayMoveFollowsCanonicalMoveInEveryPosition) {
 TEST_F(Interface, QueriesLeaveTheEngineAsItWas) {
     const FixtureGame game = FixtureGames().back();
     for (const std::string& move : game.moves) {
-        const StatoMotore before = Motore;
+        const StatoMotore before = Globali;
         tevra::LegalMoves();
         tevra::Fen();
         tevra::Status();
@@ -181,7 +181,7 @@ TEST_F(Interface, QueriesLeaveTheEngineAsItWas) {
         tevra::San(move);
         tevra::Perft(2);
         tevra::PerftDivide(1);
-        ASSERT_TRUE(Motore == before) << move;
+        ASSERT_TRUE(Globali == before) << move;
         ASSERT_TRUE(tevra::PlayMove(move).played);
     }
 }

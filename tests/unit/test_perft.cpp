@@ -117,17 +117,17 @@ class FenLoad : public PosizioneTest {};
 
 TEST_F(FenLoad, StartPositionIsBuiltLikeANewGame) {
     InizializzaNuovaPartita();
-    const StatoPosizione nuova = Motore.Posizione;
+    const StatoPosizione nuova = Globali.Posizione;
     ArrTempoMossa[0] = 0;
-    const StoriaPartita storiaNuova = Motore.Storia;
+    const StoriaPartita storiaNuova = Globali.Storia;
     ReimpostaStatoProcesso();
     Turno = NERO;
     ASSERT_TRUE(CaricaPosizioneFEN(FENINIZIALE));
     // The same board, lists and record as a new game, and Turno set.
     EXPECT_EQ(Turno, BIANCO);
-    EXPECT_TRUE(Motore.Posizione == nuova);
+    EXPECT_TRUE(Globali.Posizione == nuova);
     ArrTempoMossa[0] = 0;
-    EXPECT_TRUE(Motore.Storia == storiaNuova);
+    EXPECT_TRUE(Globali.Storia == storiaNuova);
     EXPECT_EQ(ColoreProgramma, VUOTO);
     EXPECT_EQ(ArrInfoArrocco[1], 0);
     EXPECT_EQ(lev, 1);
@@ -210,13 +210,13 @@ TEST_F(FenLoad, RefusalSaysWhyAndLeavesTheGameAlone) {
     };
     ASSERT_TRUE(CaricaPosizioneFEN(KIWIPETE));
     ArrValMax[3] = 77;  // state no loader would leave, to see it kept
-    const auto prima = std::make_unique<StatoMotore>(Motore);
+    const auto prima = std::make_unique<StatoMotore>(Globali);
     for (const auto& c : rifiutate) {
         SCOPED_TRACE(c.fen);
         std::string errore;
         EXPECT_FALSE(CaricaPosizioneFEN(c.fen, &errore));
         EXPECT_NE(errore.find(c.perche), std::string::npos) << errore;
-        EXPECT_TRUE(Motore == *prima);
+        EXPECT_TRUE(Globali == *prima);
     }
 }
 

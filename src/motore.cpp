@@ -413,6 +413,15 @@ LimitedSearchReport PlayProgramMoveWithin(const SearchLimits& limits) {
     return r;
 }
 
+RootMoveUnderSearch CurrentRootMove() {
+    // The walk keeps its ply in a register; the root list and its index are
+    // the tables'. Moves found illegal have left the list, so the index counts
+    // the legal ones tried.
+    if (NrMosse[1] < 1) return {};
+    const int i = std::clamp(Z[1], 1, NrMosse[1]);
+    return {WordOf(Mosse[1][i]), i};
+}
+
 Score ScoreOf(int value) {
     const long long magnitude = value < 0 ? -static_cast<long long>(value) : value;
     if (magnitude > VALOREBASEMATTO / 2) {

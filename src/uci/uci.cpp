@@ -31,7 +31,8 @@ struct SearchControl {
     unsigned long long nodesBefore = 0;  // moves made by the finished iterations
     bool mayAbandon = false;  // the first iteration always ends: it gives the move
     // A GUI shows a search that prints nothing for long as a frozen engine:
-    // the depth under way tells its progress at least once a second.
+    // the depth under way tells its progress at least once a second (see
+    // PROGRESS_MS).
     const std::function<void(const std::string&)>* write = nullptr;
     bool progress = false;
     int depth = 0;
@@ -56,6 +57,11 @@ std::string Figures(unsigned long long nodes, long long ms) {
     return "nodes " + std::to_string(nodes) + " time " + std::to_string(ms) + " nps " + std::to_string(nps);
 }
 
+// A progress line goes when this much has passed since the last info line:
+// under a second, as the checks come only every thousand moves or so and a
+// busy machine may hold the program back a little now and then.
+constexpr long long PROGRESS_MS = 900;
+
 bool CheckSearch(unsigned long long movesMade) {
     SearchControl& c = *control;
     if (!c.mayAbandon) return false;
@@ -67,7 +73,7 @@ bool CheckSearch(unsigned long long movesMade) {
         const long long t = ElapsedOnClock(c, now);
         if (t >= 0 && t >= c.hard) return true;
     }
-    if (c.progress && now - c.lastInfo >= 1000) {
+    if (c.progress && now - c.lastInfo >= PROGRESS_MS) {
         c.lastInfo = now;
         const RootMoveUnderSearch root = CurrentRootMove();
         std::string line = "info depth " + std::to_string(c.depth);

@@ -51,7 +51,7 @@ function material(game) {
 
 // A progress line of the search whose finished depths are `infos`: the depth
 // after the last one, a legal root move and its number among the legal ones,
-// nodes and time on from the line before (a second on at least: no flood).
+// nodes and time on from the line before (0.9 s on at least: no flood).
 // Returns it, or null for any other line.
 function progress(l, game, infos, what) {
   const p = PROGRESS.exec(l);
@@ -60,7 +60,7 @@ function progress(l, game, infos, what) {
   if (!last || Number(p[1]) !== infos.length + 2) throw new Failure(`${what}: ${l} after ${infos.length} depths`);
   findMove(new Chess(game.fen()), p[2]);
   if (Number(p[3]) < 1 || Number(p[3]) > game.moves().length) throw new Failure(`${what}: move number in ${l}`);
-  if (Number(p[4]) < Number(last[4]) || Number(p[5]) < Number(last[5]) + 1000) throw new Failure(`${what}: ${l} after ${last[0]}`);
+  if (Number(p[4]) < Number(last[4]) || Number(p[5]) < Number(last[5]) + 900) throw new Failure(`${what}: ${l} after ${last[0]}`);
   infos.progress = p;
   return p;
 }

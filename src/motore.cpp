@@ -361,6 +361,15 @@ int ProgramDepth() {
     });
 }
 
+RootMoveUnderSearch CurrentRootMove() {
+    // The walk keeps its ply in a register; the root list and its index are
+    // the tables'. Moves found illegal have left the list, so the index counts
+    // the legal ones tried.
+    if (NrMosse[1] < 1) return {};
+    const int i = std::clamp(Z[1], 1, NrMosse[1]);
+    return {WordOf(Mosse[1][i]), i};
+}
+
 namespace {
 
 std::vector<std::string> rootMovesAllowed;

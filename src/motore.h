@@ -165,6 +165,15 @@ struct SearchLimits {
     bool (*abandon)(unsigned long long movesMade) = nullptr;
 };
 
+// From the `abandon` callback, while a search runs: the root move it is on
+// (or has just finished), and its place among the root moves tried so far,
+// 1 for the first. A query: the search goes on as it was.
+struct RootMoveUnderSearch {
+    std::string move;
+    int number = 0;
+};
+RootMoveUnderSearch CurrentRootMove();
+
 // What PlayProgramMoveWithin adds to the report.
 struct LimitedSearchReport : SearchReport {
     // Cut short by `abandon`: nothing was played and the engine is left in the

@@ -5,8 +5,11 @@
 // a search (otherwise the lines before it are carried out, searches waiting
 // among them excepted, so a piped script gets its replies), and
 // queues every other line for the main thread, which carries them out in order
-// (the search runs there, single-threaded as ever). One lock guards standard
-// output, so lines never mix.
+// (the search runs there, single-threaded as ever, and writes its progress
+// lines from there). At the end of the input the search under way, and any
+// started after it, is stopped at once: its answer goes out, a held-back one
+// too, and the process ends. One lock guards standard output, so lines never
+// mix.
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "command_line.h"
 #include "uci/uci.h"
@@ -97,6 +101,8 @@ void Lettore() {
     }
     std::lock_guard<std::mutex> blocco(muCoda);
     fineInput = true;
+    // The GUI is gone: nobody will send "stop".
+    if (goInCorso > 0) session->RequestStop();
     cvCoda.notify_one();
 }
 
@@ -125,18 +131,33 @@ int main(int argc, char** argv) {
         {
             std::unique_lock<std::mutex> blocco(muCoda);
             cvCoda.wait(blocco, [] { return !coda.empty() || fineInput; });
-            if (coda.empty()) break;  // the input has ended and everything has been done
-            riga = std::move(coda.front());
-            coda.pop_front();
+            if (coda.empty()) {
+                // The input has ended and everything has been done; an answer
+                // still held back goes out, as on "stop".
+                if (!sessione.BestmovePending()) break;
+                riga = "stop";
+            } else {
+                riga = std::move(coda.front());
+                coda.pop_front();
+            }
             go = PrimaParola(riga) == "go";
             if (go && quitLetto) break;
             ricercaInCorso = go;
+            if (go && fineInput) sessione.RequestStop();
         }
         const bool continua = sessione.Execute(riga);
-        if (go) {
+        std::vector<std::string> trattenute = sessione.TakeHeldLines();
+        {
             std::lock_guard<std::mutex> blocco(muCoda);
-            goInCorso--;
-            ricercaInCorso = false;
+            if (go) {
+                goInCorso--;
+                ricercaInCorso = false;
+            }
+            // The lines that waited for a held-back answer come next, in order.
+            for (auto r = trattenute.rbegin(); r != trattenute.rend(); ++r) {
+                if (PrimaParola(*r) == "go") goInCorso++;
+                coda.push_front(std::move(*r));
+            }
         }
         if (!continua) break;
     }

@@ -30,28 +30,56 @@ struct SearchControl {
     unsigned long long nodeLimit = 0;    // 0: none
     unsigned long long nodesBefore = 0;  // moves made by the finished iterations
     bool mayAbandon = false;  // the first iteration always ends: it gives the move
+    // A GUI shows a search that prints nothing for long as a frozen engine:
+    // the depth under way tells its progress at least once a second (see
+    // PROGRESS_MS).
+    const std::function<void(const std::string&)>* write = nullptr;
+    bool progress = false;
+    int depth = 0;
+    long long lastInfo = 0;  // ms, steady clock: when the last info line went
 };
 
 SearchControl* control = nullptr;
 
 // Milliseconds since the clock of this move started: its start, or the ponder
 // hit when pondering; -1 while pondering with no hit yet.
-long long ElapsedOnClock(const SearchControl& c) {
+long long ElapsedOnClock(const SearchControl& c, long long now = NowMs()) {
     if (c.pondering) {
         if (!c.ponderHit->load()) return -1;
-        return NowMs() - c.ponderHitAt->load();
+        return now - c.ponderHitAt->load();
     }
-    return NowMs() - c.start;
+    return now - c.start;
 }
 
+// The figures of an info line: moves made (see Go), ms since "go", their rate.
+std::string Figures(unsigned long long nodes, long long ms) {
+    const unsigned long long nps = ms > 0 ? nodes * 1000 / static_cast<unsigned long long>(ms) : 0;
+    return "nodes " + std::to_string(nodes) + " time " + std::to_string(ms) + " nps " + std::to_string(nps);
+}
+
+// A progress line goes when this much has passed since the last info line:
+// under a second, as the checks come only every thousand moves or so and a
+// busy machine may hold the program back a little now and then.
+constexpr long long PROGRESS_MS = 900;
+
 bool CheckSearch(unsigned long long movesMade) {
-    const SearchControl& c = *control;
+    SearchControl& c = *control;
     if (!c.mayAbandon) return false;
     if (c.stop->load(std::memory_order_relaxed)) return true;
-    if (c.nodeLimit > 0 && c.nodesBefore + movesMade >= c.nodeLimit) return true;
+    const unsigned long long nodes = c.nodesBefore + movesMade;
+    if (c.nodeLimit > 0 && nodes >= c.nodeLimit) return true;
+    const long long now = NowMs();
     if (c.hard >= 0) {
-        const long long t = ElapsedOnClock(c);
+        const long long t = ElapsedOnClock(c, now);
         if (t >= 0 && t >= c.hard) return true;
+    }
+    if (c.progress && now - c.lastInfo >= PROGRESS_MS) {
+        c.lastInfo = now;
+        const RootMoveUnderSearch root = CurrentRootMove();
+        std::string line = "info depth " + std::to_string(c.depth);
+        if (!root.move.empty())
+            line += " currmove " + root.move + " currmovenumber " + std::to_string(root.number);
+        (*c.write)(line + " " + Figures(nodes, std::max(0LL, now - c.start)));
     }
     return false;
 }
@@ -214,6 +242,13 @@ void Session::ReleaseBestmove() {
     write_(line);
 }
 
+std::vector<std::string> Session::TakeHeldLines() {
+    if (!pending_.empty()) return {};
+    std::vector<std::string> lines;
+    lines.swap(held_);
+    return lines;
+}
+
 void Session::PonderHit() {
     ponderHitAt_ = NowMs();
     ponderHit_ = true;
@@ -221,29 +256,35 @@ void Session::PonderHit() {
 
 bool Session::Execute(const std::string& line) {
     if (line.size() > MAX_LINE_LENGTH) {
-        Info("line too long (" + std::to_string(line.size()) + " characters), ignored");
+        // The reader keeps no more than one character past the limit.
+        Info("line too long (over " + std::to_string(MAX_LINE_LENGTH) + " characters), ignored");
         return true;
     }
     const std::vector<std::string> words = Words(line);
     if (words.empty()) return true;
     const std::string& command = words[0];
+    if (!pending_.empty() && command != "stop" && command != "ponderhit" && command != "isready" &&
+        command != "quit") {
+        held_.push_back(line);
+        Info(Clean(command) + " waits for stop or ponderhit");
+        return true;
+    }
 
     if (command == "uci") {
         write_("id name TEVRA 05/12/2004");
         write_("id author Lurandi");
         write_("option name Move Overhead type spin default 30 min 0 max 5000");
         write_("option name Use Spare Time type check default false");
+        write_("option name Ponder type check default false");
+        write_("option name Steady Score type check default false");
         write_("uciok");
     } else if (command == "isready") {
         write_("readyok");
     } else if (command == "ucinewgame") {
-        ReleaseBestmove();
         NewGame();
     } else if (command == "position") {
-        ReleaseBestmove();
         SetPosition(words);
     } else if (command == "go") {
-        ReleaseBestmove();
         Go(words);
     } else if (command == "stop" || command == "ponderhit") {
         // A search under way has been told already (main.cpp); a held-back
@@ -283,6 +324,12 @@ void Session::SetOption(const std::vector<std::string>& words) {
     } else if (name == "use spare time") {
         if (value == "true" || value == "false") strength_ = value == "true";
         else Info("Use Spare Time: true or false expected, not " + Clean(value));
+    } else if (name == "steady score") {
+        if (value == "true" || value == "false") steadyScore_ = value == "true";
+        else Info("Steady Score: true or false expected, not " + Clean(value));
+    } else if (name == "ponder") {
+        // Whether the GUI will send "go ponder": nothing to prepare here.
+        if (value != "true" && value != "false") Info("Ponder: true or false expected, not " + Clean(value));
     }
     // Other options (Hash, Threads, ...) do not exist here and change nothing.
 }
@@ -402,11 +449,15 @@ void Session::Go(const std::vector<std::string>& words) {
     c.start = startMs;
     c.hard = budget.hard;
     c.nodeLimit = limits.nodes;
+    c.write = &write_;
+    c.lastInfo = startMs;
     control = &c;
 
     Iteration found;
     std::unique_ptr<Reserve> reserve;
     unsigned long long nodes = 0;
+    // With Steady Score: what the last info line's score is the mean of.
+    std::string steadyNote;
     for (int depth = std::min(2, lastDepth); depth <= lastDepth; depth++) {
         if (depth > 2) {
             // A new iteration only within the time aimed at (past the
@@ -423,6 +474,8 @@ void Session::Go(const std::vector<std::string>& words) {
         }
         // The first iteration always ends: it gives the move.
         c.mayAbandon = depth > 2;
+        c.progress = true;
+        c.depth = depth;
         c.nodesBefore = nodes;
         RestoreSnapshot(before);
         SearchLimits searchLimits;
@@ -445,27 +498,47 @@ void Session::Go(const std::vector<std::string>& words) {
         it.best = r.move;
         it.score = {r.score.mate, r.score.value};
         auto after = std::make_unique<Reserve>(Reserve{TakeSnapshot()});
-        // The expected reply: the best move of a short search after it, when
-        // the time allows; cut like any other search.
+        // The expected reply: the best move of a short search after it, of
+        // depth 3 when the time allows (or its clock has not started), cut
+        // like any other search; else, or when cut, of depth 2, which costs
+        // next to nothing. Either gives a legal move or none; the program's
+        // pick is not used, so the moves chosen stay the dialogue's.
         const long long elapsed = ElapsedOnClock(c);
-        if (budget.target < 0 || (elapsed >= 0 && elapsed * 2 < budget.target)) {
-            c.mayAbandon = true;
+        const bool roomy = budget.target < 0 || elapsed < 0 || elapsed * 2 < budget.target;
+        c.progress = false;
+        for (const int replyDepth : {3, 2}) {
+            if (replyDepth == 3 && !roomy) continue;
+            c.mayAbandon = replyDepth == 3;
             c.nodesBefore = nodes;
             SearchLimits replyLimits;
-            replyLimits.depth = 3;
+            replyLimits.depth = replyDepth;
             replyLimits.programPick = false;
             replyLimits.abandon = CheckSearch;
             const LimitedSearchReport reply = PlayProgramMoveWithin(replyLimits);
-            if (!reply.abandoned && reply.found) it.reply = reply.move;
+            if (!reply.abandoned) {
+                if (reply.found) it.reply = reply.move;
+                break;
+            }
+            RestoreSnapshot(after->state);
+        }
+        // Steady Score: the mean of this depth's score and the one before,
+        // which lie about a pawn apart on either side (see README); mates
+        // as they are.
+        Score shown = it.score;
+        steadyNote.clear();
+        if (steadyScore_ && !found.best.empty() && !found.score.mate && !it.score.mate) {
+            shown.value = (found.score.value + it.score.value) / 2;
+            steadyNote = "score cp " + std::to_string(shown.value) + " is the mean of depth " +
+                         std::to_string(found.depth) + " (cp " + std::to_string(found.score.value) + ") and depth " +
+                         std::to_string(it.depth) + " (cp " + std::to_string(it.score.value) + ")";
         }
         found = it;
         reserve = std::move(after);
 
-        const long long ms = std::max(0LL, NowMs() - startMs);
-        const unsigned long long nps = ms > 0 ? nodes * 1000 / static_cast<unsigned long long>(ms) : 0;
-        write_("info depth " + std::to_string(found.depth) + " " + ScoreText(found.score) + " nodes " +
-               std::to_string(nodes) + " time " + std::to_string(ms) + " nps " + std::to_string(nps) + " pv " +
-               found.best + (found.reply.empty() ? "" : " " + found.reply));
+        c.lastInfo = NowMs();
+        write_("info depth " + std::to_string(found.depth) + " " + ScoreText(shown) + " " +
+               Figures(nodes, std::max(0LL, c.lastInfo - startMs)) + " pv " + found.best +
+               (found.reply.empty() ? "" : " " + found.reply));
         if (found.score.mate && found.score.value > 0 && depth >= ownDepth) break;  // nothing to gain
     }
     control = nullptr;
@@ -476,6 +549,7 @@ void Session::Go(const std::vector<std::string>& words) {
         answer("bestmove 0000");
         return;
     }
+    if (!steadyNote.empty()) Info(steadyNote + "; the move is depth " + std::to_string(found.depth) + "'s");
     reserve_ = std::shared_ptr<Reserve>(std::move(reserve));
     reserveMove_ = found.best;
     answer("bestmove " + found.best + (found.reply.empty() ? "" : " ponder " + found.reply));

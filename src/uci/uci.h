@@ -71,6 +71,13 @@ public:
     // A "bestmove" held back until "stop" or "ponderhit".
     bool BestmovePending() const { return !pending_.empty(); }
 
+    // While a "bestmove" is held back, every line but "stop", "ponderhit",
+    // "isready" and "quit" waits for it: a GUI may send only those during
+    // "go infinite" or "go ponder", and the answer must not go out before.
+    // Once it has gone, this hands the lines held back to the caller, oldest
+    // first, to carry out in order (empty while it waits).
+    std::vector<std::string> TakeHeldLines();
+
 private:
     struct Iteration;
     void SetPosition(const std::vector<std::string>& words);
@@ -85,6 +92,7 @@ private:
     std::string start_;
     std::vector<std::string> moves_;
     std::string pending_;
+    std::vector<std::string> held_;
     // The program's last move and the engine's state just after it, played
     // when the next "position" extends the game by that move.
     std::string reserveMove_;
@@ -92,6 +100,7 @@ private:
     std::shared_ptr<Reserve> reserve_;
     long long moveOverhead_ = 30;
     bool strength_ = false;
+    bool steadyScore_ = false;
     std::atomic<bool> stop_{false};
     std::atomic<bool> ponderHit_{false};
     std::atomic<long long> ponderHitAt_{0};  // steady clock, ms

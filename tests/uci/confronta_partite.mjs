@@ -31,6 +31,8 @@ if (spawnSync('faketime', ['-f', o.date, 'true']).status !== 0) {
 
 const NO_MOVE = 'TEVRA nessuna mossa legale per la posizione';
 const INFO = /^info depth (\d+) score (cp|mate) (-?\d+) nodes (\d+) time (\d+) nps (\d+) pv (\S+)(?: (\S+))?$/;
+// A depth that runs long (a slow build, a busy machine) tells its progress.
+const PROGRESS = /^info depth \d+ currmove \S+ currmovenumber \d+ nodes \d+ time \d+ nps \d+$/;
 const GO = ['go wtime 300000 btime 300000 winc 0 binc 0', 'go movetime 600000', 'go nodes 4000000000',
   'go wtime 900000 btime 900000 movestogo 40', 'go infinite', 'go mate 2', 'go',
   'go btime 600000 wtime 600000 binc 1000 winc 1000'];
@@ -127,7 +129,10 @@ async function replayUci(games) {
           // One info line per depth, from 2 up to the program's own.
           const own = ownDepth(rec.moves.slice(0, i));
           for (let depth = 2; depth <= own; depth++) {
-            last = INFO.exec(await eng.expect(INFO, `info line of depth ${depth} at ${where}`, o.timeout));
+            let l;
+            while (PROGRESS.test(l = await eng.line(`info line of depth ${depth} at ${where}`, o.timeout)));
+            last = INFO.exec(l);
+            if (!last) throw new Failure(`${where}: got ${JSON.stringify(l)}, expected the info line of depth ${depth}`);
             if (Number(last[1]) !== depth) throw new Failure(`${where}: info line of depth ${last[1]}, expected ${depth}`);
           }
           if (last[7] !== expected) throw new Failure(`${where}: the last info line's pv ${last[7]} differs from the xboard move ${expected}`);

@@ -4,8 +4,10 @@
 // the score against the material, "go" that leaves the position alone, the
 // limits of "go" (depth, movetime and stop answered in time), "readyok" while
 // a long search runs, "go infinite" / "go ponder" held until "stop" /
-// "ponderhit", rook and bishop promotions, bad input of every kind, "quit"
-// during a search, the end of the input.
+// "ponderhit" and the lines sent meanwhile carried out after it, progress
+// lines during a long search, ponder moves, rook and bishop promotions, bad
+// input of every kind, "quit" during a search, the end of the input during
+// any search.
 //
 //   node protocollo.mjs --uci BIN [--timeout SEC]
 import { Failure, findMove, loadChess, parseArgs, rng, withProcess } from './processo.mjs';
@@ -16,6 +18,8 @@ if (!o.uci) { console.error(`usage: ${USAGE}`); process.exit(2); }
 const Chess = await loadChess();
 
 const INFO = /^info depth (\d+) score (cp|mate) (-?\d+) nodes (\d+) time (\d+) nps (\d+) pv (\S+)(?: (\S+))?$/;
+// What the depth under way prints at least once a second.
+const PROGRESS = /^info depth (\d+) currmove (\S+) currmovenumber (\d+) nodes (\d+) time (\d+) nps (\d+)$/;
 // A position whose search (depth 6) makes over a million moves: some 20 ms
 // or more, against a reader thread that answers in microseconds.
 const LONG = 'position startpos moves e2e4 c7c5 g1f3 e7e6 d2d4 c5d4 f3d4 g8f6';
@@ -45,12 +49,30 @@ function material(game) {
   return m;
 }
 
+// A progress line of the search whose finished depths are `infos`: the depth
+// after the last one, a legal root move and its number among the legal ones,
+// nodes and time on from the line before (0.9 s on at least: no flood).
+// Returns it, or null for any other line.
+function progress(l, game, infos, what) {
+  const p = PROGRESS.exec(l);
+  if (!p) return null;
+  const last = infos.progress || infos[infos.length - 1];
+  if (!last || Number(p[1]) !== infos.length + 2) throw new Failure(`${what}: ${l} after ${infos.length} depths`);
+  findMove(new Chess(game.fen()), p[2]);
+  if (Number(p[3]) < 1 || Number(p[3]) > game.moves().length) throw new Failure(`${what}: move number in ${l}`);
+  if (Number(p[4]) < Number(last[4]) || Number(p[5]) < Number(last[5]) + 900) throw new Failure(`${what}: ${l} after ${last[0]}`);
+  infos.progress = p;
+  return p;
+}
+
 // The info lines of one search, one per depth from 2 up, each pv legal (the
-// reply too), then its bestmove, which is the last pv's move, with the pv's
-// reply as its ponder move. `infos`: the info lines of the search read already.
+// reply too), progress lines between them, then its bestmove, which is the
+// last pv's move, with the pv's reply as its ponder move. `infos`: the info
+// lines of the search read already.
 async function readSearch(eng, game, what, { infos = [] } = {}) {
   for (;;) {
     const l = await eng.line(`${what}: waiting for info or bestmove`, o.timeout);
+    if (progress(l, game, infos, what)) continue;
     const info = INFO.exec(l);
     if (info) {
       if (Number(info[1]) !== infos.length + 2) throw new Failure(`${what}: info line of depth ${info[1]} after ${infos.length} lines`);
@@ -58,6 +80,7 @@ async function readSearch(eng, game, what, { infos = [] } = {}) {
       g.move(findMove(g, info[7]));
       if (info[8]) findMove(g, info[8]);
       infos.push(info);
+      infos.progress = null;
       continue;
     }
     const b = /^bestmove (\S+)(?: ponder (\S+))?$/.exec(l);
@@ -95,10 +118,12 @@ async function heldSearch(eng, game, what) {
   for (;;) {
     const l = await eng.line(`${what}: info lines`, infos.length ? 1.5 : o.timeout, infos.length > 0);
     if (l === null) return infos;
+    if (progress(l, game, infos, what)) continue;
     const info = INFO.exec(l);
     if (!info) throw new Failure(`${what}: got ${JSON.stringify(l)} before stop`);
     findMove(game, info[7]);
     infos.push(info);
+    infos.progress = null;
   }
 }
 
@@ -109,13 +134,12 @@ async function quiet(eng, what) {
 }
 
 async function session(eng) {
-  step('uci: name, author, the two options, uciok; isready');
+  step('uci: name, author, the four options, uciok; isready');
   eng.send('uci');
-  await eng.expect('id name TEVRA 05/12/2004', 'uci', o.timeout);
-  await eng.expect('id author Lurandi', 'uci', o.timeout);
-  await eng.expect('option name Move Overhead type spin default 30 min 0 max 5000', 'uci', o.timeout);
-  await eng.expect('option name Use Spare Time type check default false', 'uci', o.timeout);
-  await eng.expect('uciok', 'uci', o.timeout);
+  for (const l of ['id name TEVRA 05/12/2004', 'id author Lurandi',
+    'option name Move Overhead type spin default 30 min 0 max 5000',
+    'option name Use Spare Time type check default false', 'option name Ponder type check default false',
+    'option name Steady Score type check default false', 'uciok']) await eng.expect(l, 'uci', o.timeout);
   await quiet(eng, 'uci');
 
   step('debug, setoption, register, stop with nothing running, blank lines: no answer');
@@ -228,12 +252,54 @@ async function session(eng) {
   eng.send('stop');
   await quiet(eng, 'a second stop');
 
-  step('go ponder: bestmove on ponderhit');
+  step('go ponder: bestmove on ponderhit, with a ponder move legal after it');
   eng.send('position startpos moves e2e4 e7e5');
   eng.send('go ponder wtime 100000 btime 100000');
   const pon = (await heldSearch(eng, gameOf('position startpos moves e2e4 e7e5'), 'go ponder')).pop();
   eng.send('ponderhit');
-  await eng.expect(new RegExp(`^bestmove ${pon[7]}( ponder \\S+)?$`), 'bestmove on ponderhit', o.timeout);
+  const ponBest = await eng.expect(new RegExp(`^bestmove ${pon[7]} ponder \\S+$`), 'bestmove on ponderhit', o.timeout);
+  const afterPon = gameOf('position startpos moves e2e4 e7e5');
+  afterPon.move(findMove(afterPon, pon[7]));
+  findMove(afterPon, ponBest.split(' ')[3]);
+
+  step('lines other than stop, ponderhit, isready and quit wait for a held bestmove, then are carried out');
+  for (const [go, release] of [['go infinite', 'stop'], ['go ponder wtime 100000 btime 100000', 'ponderhit']]) {
+    const held = 'position startpos moves e2e4';
+    eng.send(held);
+    eng.send(go);
+    const last = (await heldSearch(eng, gameOf(held), go)).pop();
+    eng.send('position startpos moves d2d4');
+    await eng.expect('info string position waits for stop or ponderhit', `position during ${go}`, o.timeout);
+    eng.send('go depth 3');
+    await eng.expect('info string go waits for stop or ponderhit', `go during ${go}`, o.timeout);
+    await quiet(eng, `lines during ${go}`);
+    eng.send(release);
+    await eng.expect(`bestmove ${last[7]} ponder ${last[8]}`, `bestmove of ${go} on ${release}`, o.timeout);
+    const r = await readSearch(eng, gameOf('position startpos moves d2d4'), `the go that waited for ${release}`);
+    if (r.info[1] !== '3') throw new Failure(`the go depth 3 that waited: ${r.info[0]}`);
+  }
+
+  step('a long search tells its progress at least once a second: depth, currmove, currmovenumber, nodes, time, nps');
+  {
+    eng.send('setoption name Use Spare Time value true');
+    const long = 'position startpos moves d2d4 d7d5';
+    eng.send(long);
+    eng.send('go infinite');
+    const infos = [];
+    let seen = 0;
+    while (seen < 2) {
+      const l = await eng.line('progress lines of go infinite', o.timeout);
+      if (progress(l, gameOf(long), infos, 'go infinite')) { seen++; continue; }
+      const info = INFO.exec(l);
+      if (!info || Number(info[1]) !== infos.length + 2) throw new Failure(`go infinite: got ${JSON.stringify(l)}`);
+      infos.push(info);
+      infos.progress = null;
+    }
+    eng.send('stop');
+    await readSearch(eng, gameOf(long), 'go infinite stopped after its progress lines', { infos });
+    eng.send('setoption name Use Spare Time value false');
+    await quiet(eng, 'the long search');
+  }
 
   step('a FEN the loader refuses: info string, then no position until a good one');
   for (const bad of ['garbage', 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1', '8/8/8/8/8/8/8/8 w - - 0 1 moves',
@@ -283,7 +349,7 @@ async function session(eng) {
 
   step('an overlong line and a long move list');
   eng.send('a'.repeat(200000));
-  await eng.expect(/^info string line too long/, 'overlong line', o.timeout);
+  await eng.expect('info string line too long (over 65536 characters), ignored', 'overlong line', o.timeout);
   const longList = 'position startpos moves ' + 'g1f3 g8f6 f3g1 f6g8 '.repeat(300) + 'e2e4';
   eng.send(longList);
   await goStands(eng, longList);
@@ -309,8 +375,8 @@ async function withOwnProgram(body) {
   }
 }
 
-async function expectExitZero(eng, what) {
-  const exit = await eng.waitExit(o.timeout);
+async function expectExitZero(eng, what, timeoutSec = o.timeout) {
+  const exit = await eng.waitExit(timeoutSec);
   if (exit.code !== 0) throw new Failure(`${what}: ended with ${JSON.stringify(exit)}`);
 }
 
@@ -326,6 +392,27 @@ async function endOfInput() {
   });
 }
 
+// The end of the input while any search runs, a held answer included: the
+// search stops, its bestmove goes out and the process ends with 0. Each search
+// would run for minutes or for ever; the first info line shows it has begun.
+async function endOfInputDuringSearches() {
+  step('end of the input during any search: it stops, its bestmove goes out, the process ends');
+  for (const [lines, go] of [[[], 'go depth 12'], [['setoption name Use Spare Time value true'], 'go infinite'],
+    [[], 'go infinite'], [['setoption name Use Spare Time value true'], 'go ponder wtime 100000 btime 100000'],
+    [['setoption name Use Spare Time value true'], 'go movetime 100000']]) {
+    const what = `${[...lines, go].join('; ')}, then the end of the input`;
+    await withOwnProgram(async (eng) => {
+      const position = 'position startpos moves e2e4 e7e5';
+      for (const l of [...lines, position, go]) eng.send(l);
+      const first = await eng.line(`${what}: the first info line`, o.timeout);
+      if (!INFO.test(first)) throw new Failure(`${what}: got ${JSON.stringify(first)}`);
+      eng.proc.stdin.end();
+      await expectExitZero(eng, what, 5);
+      await readSearch(eng, gameOf(position), what, { infos: [INFO.exec(first)] });
+    });
+  }
+}
+
 // "quit" sent with no search under way waits for the lines before it, so a
 // script piped in all at once gets its replies.
 async function quitInOrder() {
@@ -333,7 +420,7 @@ async function quitInOrder() {
   await withOwnProgram(async (eng) => {
     for (const line of ['uci', 'position startpos moves e2e4', 'isready', 'quit']) eng.send(line);
     for (const reply of [/^id name /, /^id author /, /^option name Move Overhead /, /^option name Use Spare Time /,
-      /^uciok$/, /^readyok$/]) {
+      /^option name Ponder /, /^option name Steady Score /, /^uciok$/, /^readyok$/]) {
       await eng.expect(reply, `${reply} before quit`, o.timeout);
     }
     await expectExitZero(eng, 'quit in order');
@@ -395,5 +482,6 @@ async function gamesAgainstAnUnderpromoter() {
 await withOwnProgram(session);
 await gamesAgainstAnUnderpromoter();
 await endOfInput();
+await endOfInputDuringSearches();
 await quitInOrder();
 console.log(`OK: ${steps} steps`);

@@ -2,11 +2,13 @@
 // "position" plays, and what each limit of "go" does to the iterations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "storiaparita.h"
@@ -37,6 +39,13 @@ bool ReadInfo(const std::string& line, InfoLine& info) {
     return true;
 }
 
+// The line a depth under way prints once a second or so.
+bool IsProgress(const std::string& line) {
+    static const std::regex pattern(
+        R"(^info depth \d+ currmove [a-h][1-8][a-h][1-8][qn]? currmovenumber \d+ nodes \d+ time \d+ nps \d+$)");
+    return std::regex_match(line, pattern);
+}
+
 // The reply to a "go": its info lines in order, and the bestmove line.
 struct GoReply {
     std::vector<InfoLine> infos;
@@ -50,6 +59,8 @@ GoReply ReadGo(const Lines& lines) {
         InfoLine info;
         if (ReadInfo(l, info)) {
             r.infos.push_back(info);
+        } else if (IsProgress(l)) {
+            // A slow machine: the depth under way said how far it is.
         } else if (l.rfind("bestmove ", 0) == 0) {
             const std::size_t p = l.find(" ponder ");
             r.best = l.substr(9, p == std::string::npos ? std::string::npos : p - 9);
@@ -65,10 +76,13 @@ class Session : public ::testing::Test {
 protected:
     void TearDown() override { ReimpostaStatoProcesso(); }
 
-    // The reply lines to one command.
+    // The reply lines to one command, and to the lines held back before it
+    // carried out after it, as the program does.
     Lines Send(const std::string& line) {
         lines.clear();
         session.Execute(line);
+        for (std::vector<std::string> held; !(held = session.TakeHeldLines()).empty();)
+            for (const std::string& h : held) session.Execute(h);
         return lines;
     }
 
@@ -153,16 +167,23 @@ TEST(TimePlan, AGameOfHardLimitsNeverLosesOnTime) {
 TEST_F(Session, HandshakeOptionsAndWordsWithoutAnswer) {
     EXPECT_EQ(Send("uci"), (Lines{"id name TEVRA 05/12/2004", "id author Lurandi",
                                   "option name Move Overhead type spin default 30 min 0 max 5000",
-                                  "option name Use Spare Time type check default false", "uciok"}));
+                                  "option name Use Spare Time type check default false",
+                                  "option name Ponder type check default false",
+                                  "option name Steady Score type check default false", "uciok"}));
     EXPECT_EQ(Send("isready"), (Lines{"readyok"}));
     for (const char* silent : {"debug on", "setoption name Hash value 1", "register later", "stop", "ponderhit", "",
                                " \t ", "ucinewgame", "setoption name move overhead value 100",
-                               "setoption name Use Spare Time value true", "setoption name Use Spare Time value false"})
+                               "setoption name Use Spare Time value true", "setoption name Use Spare Time value false",
+                               "setoption name Ponder value true", "setoption name ponder value false",
+                               "setoption name Steady Score value true", "setoption name Steady Score value false"})
         EXPECT_EQ(Send(silent), Lines{}) << silent;
     EXPECT_EQ(Send("setoption name Move Overhead value -3"),
               (Lines{"info string Move Overhead: a number of milliseconds from 0 to 5000 expected, not -3"}));
     EXPECT_EQ(Send("setoption name Use Spare Time value maybe"),
               (Lines{"info string Use Spare Time: true or false expected, not maybe"}));
+    EXPECT_EQ(Send("setoption name Ponder value 1"), (Lines{"info string Ponder: true or false expected, not 1"}));
+    EXPECT_EQ(Send("setoption name Steady Score value yes"),
+              (Lines{"info string Steady Score: true or false expected, not yes"}));
     EXPECT_EQ(Send("  Go  "), (Lines{"info string unknown command: Go"}));
     EXPECT_EQ(Send(std::string("x\x02y")), (Lines{"info string unknown command: x?y"}));
     EXPECT_FALSE(session.Execute("quit"));
@@ -270,11 +291,95 @@ TEST_F(Session, InfiniteAndPonderWaitForStopOrPonderhit) {
     EXPECT_EQ(ReadGo(Send("ponderhit")).best, r.infos.back().best);
 }
 
+// While the answer of "go infinite" or "go ponder" waits, a GUI may send only
+// "stop", "ponderhit", "isready" and "quit": any other line waits too, and is
+// carried out in order once the answer has gone.
+TEST_F(Session, LinesSentWhileTheAnswerWaitsComeAfterIt) {
+    for (const auto& [go, release] : {std::pair<std::string, std::string>{"go infinite", "stop"},
+                                      {"go ponder wtime 1000 btime 1000", "ponderhit"}}) {
+        Send("position startpos moves e2e4");
+        const GoReply r = ReadGo(Send(go));
+        ASSERT_TRUE(session.BestmovePending()) << go;
+        for (const auto& [line, word] : {std::pair<std::string, std::string>{"ucinewgame", "ucinewgame"},
+                                         {"position startpos moves d2d4", "position"},
+                                         {"setoption name Move Overhead value -3", "setoption"},
+                                         {"go depth 3", "go"},
+                                         {"foo", "foo"}})
+            EXPECT_EQ(Send(line), (Lines{"info string " + word + " waits for stop or ponderhit"})) << go << ": " << line;
+        EXPECT_EQ(Send("isready"), (Lines{"readyok"})) << go;
+        EXPECT_EQ(session.Moves(), (Lines{"e2e4"})) << go;
+
+        const Lines after = Send(release);
+        ASSERT_GE(after.size(), 4u) << go;
+        EXPECT_EQ(after.front(), "bestmove " + r.infos.back().best + " ponder " + r.infos.back().reply) << go;
+        EXPECT_EQ(after[1], "info string Move Overhead: a number of milliseconds from 0 to 5000 expected, not -3");
+        const GoReply held = ReadGo(Lines(after.begin() + 2, after.end() - 1));
+        EXPECT_EQ(held.infos.size(), 2u) << go;
+        EXPECT_EQ(session.Moves(), (Lines{"d2d4"})) << go;
+        const Lines replies = tevra::LegalMoves();
+        EXPECT_NE(std::find(replies.begin(), replies.end(), held.best), replies.end()) << go << ": " << held.best;
+        EXPECT_EQ(after.back(), "info string unknown command: foo") << go;
+        EXPECT_FALSE(session.BestmovePending());
+        EXPECT_TRUE(session.TakeHeldLines().empty());
+    }
+}
+
+// The ponder move is the pv's reply, legal after the move, also when the
+// clock leaves no time for the usual short search after it (a ponder search
+// whose clock has not started, a clock of a millisecond).
+TEST_F(Session, EveryBestmoveNamesALegalPonderMove) {
+    Send("setoption name Move Overhead value 0");
+    for (const char* go : {"go ponder wtime 100000 btime 100000", "go wtime 1 btime 1", "go movetime 1",
+                           "go depth 4"}) {
+        for (const std::string position : {"position startpos", "position startpos moves e2e4 c7c5 g1f3 e7e6",
+                                           "position fen 3qk3/8/8/8/8/8/8/4K3 b - - 0 1"}) {
+            Send(position);
+            GoReply r = ReadGo(Send(go));
+            if (session.BestmovePending()) {
+                const GoReply released = ReadGo(Send("stop"));
+                r.best = released.best;
+                r.ponder = released.ponder;
+            }
+            ASSERT_FALSE(r.best.empty()) << go << " " << position;
+            EXPECT_EQ(r.ponder, r.infos.back().reply) << go << " " << position;
+            EXPECT_EQ(Send(position + (position.find(" moves ") == std::string::npos ? " moves " : " ") + r.best),
+                      Lines{});
+            const Lines replies = tevra::LegalMoves();
+            EXPECT_NE(std::find(replies.begin(), replies.end(), r.ponder), replies.end())
+                << go << " " << position << ": " << r.best << " ponder " << r.ponder;
+        }
+    }
+}
+
+// Steady Score: each depth's score from the second on is the mean of its own
+// and the one before's, the move and the pv as without it, and an info string
+// says what the last score is the mean of.
+TEST_F(Session, SteadyScoreIsTheMeanOfTwoDepthsAndKeepsTheMove) {
+    const std::string position = "position startpos moves e2e4 c7c5 g1f3 e7e6 d2d4 c5d4 f3d4 g8f6";
+    const GoReply plain = Go(position, "go depth 6");
+    Send("setoption name Steady Score value true");
+    const GoReply steady = Go(position, "go depth 6");
+    ASSERT_EQ(plain.infos.size(), 5u);
+    ASSERT_EQ(steady.infos.size(), plain.infos.size());
+    EXPECT_EQ(steady.best, plain.best);
+    EXPECT_EQ(steady.ponder, plain.ponder);
+    EXPECT_EQ(steady.infos[0].score, plain.infos[0].score);
+    for (std::size_t i = 1; i < plain.infos.size(); i++) {
+        EXPECT_EQ(steady.infos[i].score, (plain.infos[i - 1].score + plain.infos[i].score) / 2) << i;
+        EXPECT_EQ(steady.infos[i].best, plain.infos[i].best) << i;
+    }
+    const long long five = plain.infos[3].score, six = plain.infos[4].score;
+    EXPECT_EQ(steady.others, (Lines{"info string score cp " + std::to_string((five + six) / 2) +
+                                    " is the mean of depth 5 (cp " + std::to_string(five) + ") and depth 6 (cp " +
+                                    std::to_string(six) + "); the move is depth 6's"}));
+    EXPECT_TRUE(plain.others.empty());
+}
+
 TEST_F(Session, NoLegalMoveAndOverlongLine) {
     EXPECT_EQ(Send("position fen rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3"), Lines{});
     EXPECT_EQ(Send("go wtime -1 depth 99999999999999999999"), (Lines{"bestmove 0000"}));
     EXPECT_EQ(Send(std::string(tevra::uci::MAX_LINE_LENGTH + 1, 'a')),
-              (Lines{"info string line too long (65537 characters), ignored"}));
+              (Lines{"info string line too long (over 65536 characters), ignored"}));
 }
 
 // The score is the position's value for the side to move: a queen up or down

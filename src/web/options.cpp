@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -24,7 +25,8 @@ bool ParseNumber(const char* text, long min, long max, long& value) {
 
 std::string Usage() {
     return "usage: tevra-web [--host ADDRESS] [--port N] [--max-games N] [--games-per-client N]\n"
-           "                 [--max-connections N] [--allow-host NAME]... [--token TOKEN]\n"
+           "                 [--max-connections N] [--connections-per-client N]\n"
+           "                 [--allow-host NAME]... [--token TOKEN]\n"
            "                 [--require-token] [--web-root DIR] [--idle-seconds N]\n"
            "Serves a page to play tevra in a browser, on http://127.0.0.1:8080/ by default.\n"
            "  --host ADDRESS         address to listen on (default 127.0.0.1); any other than\n"
@@ -35,6 +37,9 @@ std::string Usage() {
            "  --games-per-client N   open games one address may hold (default 2 beyond\n"
            "                         loopback, --max-games on it)\n"
            "  --max-connections N    open connections at once (default 256)\n"
+           "  --connections-per-client N\n"
+           "                         open connections one address may hold (default an\n"
+           "                         eighth of --max-connections)\n"
            "  --allow-host NAME      a host name the page may be opened by (repeatable)\n"
            "  --token TOKEN          the access token (default: a random one, printed);\n"
            "                         16 to 256 letters, digits and - _ . ~\n"
@@ -74,6 +79,9 @@ bool ParseOptions(int argc, char** argv, ServerOptions& options, std::string& er
         } else if (arg == "--max-connections") {
             if (!ParseNumber(value, 1, 100000, n)) return error = "bad connection count: " + std::string(value), false;
             options.maxConnections = static_cast<std::size_t>(n);
+        } else if (arg == "--connections-per-client") {
+            if (!ParseNumber(value, 1, 100000, n)) return error = "bad connection count: " + std::string(value), false;
+            options.connectionsPerClient = static_cast<std::size_t>(n);
         } else if (arg == "--allow-host") {
             const std::string name = Lower(value);
             if (name.empty() || name.find_first_of("/ \t\r\n") != std::string::npos)
@@ -102,6 +110,7 @@ void SettleOptions(ServerOptions& options) {
     if (!loopback) options.requireToken = true;
     if (options.requireToken && options.token.empty()) options.token = NewToken();
     if (options.gamesPerClient == 0) options.gamesPerClient = loopback ? options.maxGames : GAMESPERCLIENTOPEN;
+    if (options.connectionsPerClient == 0) options.connectionsPerClient = std::max<std::size_t>(1, options.maxConnections / 8);
 }
 
 std::string OwnFolder() {

@@ -14,6 +14,7 @@ struct ServerOptions {
     std::size_t maxGames = 8;
     std::size_t gamesPerClient = 0;  // 0: see SettleOptions
     std::size_t maxConnections = 256;
+    std::size_t connectionsPerClient = 0;  // 0: see SettleOptions
     std::vector<std::string> allowHosts;  // host names the Host header may carry besides loopback's
     std::string token;                    // empty: a fresh one, if one is needed
     bool tokenGiven = false;              // from --token: not printed
@@ -39,7 +40,8 @@ bool ParseOptions(int argc, char** argv, ServerOptions& options, std::string& er
 std::string Usage();
 // Fills what follows from the address: beyond loopback a token is required
 // (a fresh random one unless given) and each client may hold
-// GAMESPERCLIENTOPEN games; on loopback as many as --max-games.
+// GAMESPERCLIENTOPEN games; on loopback as many as --max-games. One client
+// may hold an eighth of the connections (at least one).
 void SettleOptions(ServerOptions& options);
 
 // The folder holding the running executable (from /proc/self/exe).

@@ -6,8 +6,10 @@
 #include <atomic>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 #include <utility>  // Asio 1.74 uses std::exchange without it
 
 #include <boost/asio.hpp>
@@ -41,12 +43,19 @@ struct WebServer::Impl {
     // Before the I/O context: the sessions it still holds count down as it ends.
     std::atomic<std::size_t> connections{0};  // sessions being served
     std::atomic<std::size_t> refusing{0};     // connections being told no
+    // Sessions by client, so that one client cannot take every place: an
+    // IPv4 address, or an IPv6 address's /64 (what one network is given).
+    std::mutex clientsMutex;
+    std::unordered_map<std::string, std::size_t> clientConnections;
     net::io_context ioc;
     net::thread_pool workers;
     tcp::acceptor acceptor{ioc};
     net::steady_timer acceptPause{ioc};
 
     void Accept();
+    // A session's place for `client`, if it has one left; FreePlace gives it back.
+    bool TakePlace(const std::string& client);
+    void FreePlace(const std::string& client);
     Response Handle(const Request& req, const std::string& client);
     std::optional<Response> Screen(const Request& req);
     void Secure(Response& res, bool api);
@@ -59,12 +68,40 @@ bool CarriesBody(http::verb v) {
     return v != http::verb::get && v != http::verb::head && v != http::verb::delete_ && v != http::verb::options;
 }
 
+// The status a request's body framing is refused with (RFC 9112 6.1, 6.3),
+// 0 when it is one this server reads as any other reader of it would: no
+// Transfer-Encoding, or exactly `chunked` (once, alone, in HTTP/1.1, without
+// Content-Length). Any other would leave its body to be read as the next
+// request by one reader and not by another (request smuggling); the
+// connection is closed after the refusal.
+int FramingRefusal(const Request& req) {
+    if (req.count(http::field::transfer_encoding) == 0) return 0;
+    if (req.count(http::field::transfer_encoding) > 1 || req.count(http::field::content_length) ||
+        req.version() < 11)
+        return 400;
+    std::string_view codings = req[http::field::transfer_encoding];
+    bool chunked = false;
+    while (!codings.empty()) {
+        const std::size_t end = std::min(codings.find(','), codings.size());
+        std::string_view coding = codings.substr(0, end);
+        codings.remove_prefix(std::min(end + 1, codings.size()));
+        while (!coding.empty() && (coding.front() == ' ' || coding.front() == '\t')) coding.remove_prefix(1);
+        while (!coding.empty() && (coding.back() == ' ' || coding.back() == '\t')) coding.remove_suffix(1);
+        if (!beast::iequals(coding, "chunked")) return 501;
+        if (chunked) return 400;  // chunked twice
+        chunked = true;
+    }
+    return chunked ? 0 : 400;
+}
+
 // One connection: reads requests under deadlines, hands each to a worker,
 // writes the reply. Everything here runs on the connection's strand.
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket socket, WebServer::Impl* server, bool refuse)
-        : socket_(std::move(socket)), timer_(socket_.get_executor()), server_(server), refusing_(refuse) {
+    // `place`: the client whose place it holds (TakePlace); none: refused.
+    Session(tcp::socket socket, WebServer::Impl* server, std::optional<std::string> place)
+        : socket_(std::move(socket)), timer_(socket_.get_executor()), server_(server), place_(std::move(place)),
+          refusing_(!place_) {
         boost::system::error_code ec;
         auto address = socket_.remote_endpoint(ec).address();
         // A v4 client of a dual-stack socket is the same client as over IPv4.
@@ -72,7 +109,10 @@ public:
             address = net::ip::make_address_v4(net::ip::v4_mapped, address.to_v6());
         client_ = ec ? std::string("?") : address.to_string();
     }
-    ~Session() { (refusing_ ? server_->refusing : server_->connections)--; }
+    ~Session() {
+        if (place_) server_->FreePlace(*place_);
+        (refusing_ ? server_->refusing : server_->connections)--;
+    }
 
     void Start() {
         net::dispatch(socket_.get_executor(), [self = shared_from_this()] {
@@ -150,6 +190,10 @@ private:
         const Request& req = parser_->get();
         if (static_cast<std::size_t>(std::distance(req.begin(), req.end())) > MAXHEADERFIELDS)
             return Send(ErrorReply(431, "too many header fields", req.target()), true);
+        if (const int refused = FramingRefusal(req))
+            return Send(ErrorReply(refused, refused == 501 ? "transfer coding not understood" : "bad message framing",
+                                   req.target()),
+                        true);
         if (auto refusal = server_->Screen(req)) return Send(std::move(*refusal), true);
         Deadline(requestDeadline_);
         if (beast::iequals(req[http::field::expect], "100-continue")) {
@@ -238,23 +282,55 @@ private:
     WebServer::Impl* server_;
     std::shared_ptr<Response> reply_;
     std::string client_;
+    std::optional<std::string> place_;
     bool refusing_;
     Clock::time_point requestDeadline_;
     std::array<char, 16384> scratch_;
 };
 
+// Whose connection this is, for the cap of each client: the remote address,
+// a v4 client of a dual-stack socket as over IPv4, and of an IPv6 address its
+// /64, the least a network is given (one attacker holds all of it).
+std::string ClientOf(const tcp::socket& socket) {
+    boost::system::error_code ec;
+    auto address = socket.remote_endpoint(ec).address();
+    if (ec) return "?";
+    if (address.is_v6() && address.to_v6().is_v4_mapped())
+        address = net::ip::make_address_v4(net::ip::v4_mapped, address.to_v6());
+    if (address.is_v4()) return address.to_string();
+    auto bytes = address.to_v6().to_bytes();
+    std::fill(bytes.begin() + 8, bytes.end(), 0);
+    return net::ip::address_v6(bytes).to_string() + "/64";
+}
+
 }  // namespace
+
+bool WebServer::Impl::TakePlace(const std::string& client) {
+    std::lock_guard<std::mutex> lock(clientsMutex);
+    std::size_t& held = clientConnections[client];
+    if (held >= options.connectionsPerClient) return false;
+    held++;
+    return true;
+}
+
+void WebServer::Impl::FreePlace(const std::string& client) {
+    std::lock_guard<std::mutex> lock(clientsMutex);
+    const auto it = clientConnections.find(client);
+    if (it != clientConnections.end() && --it->second == 0) clientConnections.erase(it);
+}
 
 void WebServer::Impl::Accept() {
     acceptor.async_accept(net::make_strand(ioc), [self = this](beast::error_code ec, tcp::socket socket) {
         if (ec == net::error::operation_aborted || !self->acceptor.is_open()) return;
         if (!ec) {
-            if (self->connections < self->options.maxConnections) {
+            // Over the cap, or over its client's share of it: told no.
+            std::string client = ClientOf(socket);
+            if (self->connections < self->options.maxConnections && self->TakePlace(client)) {
                 self->connections++;
-                std::make_shared<Session>(std::move(socket), self, false)->Start();
+                std::make_shared<Session>(std::move(socket), self, std::move(client))->Start();
             } else if (self->refusing < self->options.maxConnections) {
                 self->refusing++;
-                std::make_shared<Session>(std::move(socket), self, true)->Start();
+                std::make_shared<Session>(std::move(socket), self, std::nullopt)->Start();
             }
             // Beyond that the socket closes here at once.
             return self->Accept();

@@ -19,7 +19,8 @@ const char* MimeType(const fs::path& file) {
         {".html", "text/html; charset=utf-8"}, {".js", "text/javascript; charset=utf-8"},
         {".mjs", "text/javascript; charset=utf-8"}, {".css", "text/css; charset=utf-8"},
         {".svg", "image/svg+xml"}, {".png", "image/png"}, {".ico", "image/x-icon"},
-        {".json", "application/json"}, {".txt", "text/plain; charset=utf-8"}, {".md", "text/plain; charset=utf-8"},
+        {".json", "application/json"}, {".wasm", "application/wasm"},
+        {".webmanifest", "application/manifest+json"}, {".txt", "text/plain; charset=utf-8"}, {".md", "text/plain; charset=utf-8"},
         {"", "text/plain; charset=utf-8"},  // LICENSE, VERSION
     };
     const std::string ext = Lower(file.extension().string());
@@ -54,7 +55,10 @@ Response ServeFile(const fs::path& rootCanonical, const Request& req, std::strin
     if (ec) return notFound();
     const auto [rootEnd, fileAt] = std::mismatch(rootCanonical.begin(), rootCanonical.end(), file.begin(), file.end());
     if (rootEnd != rootCanonical.end() || fileAt == file.end()) return notFound();
-    const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Without blocking: a FIFO or a device opened for reading waits for a
+    // writer or the device. The type is checked on what was opened, which
+    // cannot change under it as the path can.
+    const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return notFound();
     struct stat st;
     std::string content;

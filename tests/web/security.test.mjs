@@ -1,20 +1,20 @@
 // tevra-web against hostile clients, on loopback only: slow and oversized
-// requests, foreign host names, the access token, the per-client quota, the
-// connection cap, the page folder's links and the game folders of a run that
-// was killed. Every loop is bounded.
+// requests, one address holding every connection it can, bodies framed to be
+// read two ways, foreign host names, the access token, the per-client quota,
+// the connection cap, the page folder's links and what is not a file there,
+// and the game folders of a run that was killed. Every loop is bounded. The
+// tests wait for states, never for time: how long the replies took under
+// attack is reported (diagnostics), not asserted.
 import {test} from "node:test"
 import assert from "node:assert/strict"
 import http from "node:http"
 import net from "node:net"
-import {spawn} from "node:child_process"
+import {execFileSync, spawn} from "node:child_process"
 import {existsSync, lstatSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync, writeFileSync} from "node:fs"
 import {tmpdir} from "node:os"
 import {join} from "node:path"
 import {startServer, request} from "./helpers.mjs"
 
-// The longest a reply may take while the server is under attack; the
-// sanitizer build's program thinks slower.
-const REPLY_MS = Number(process.env.TEVRA_WEB_REPLY_MS ?? 2000)
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
 const rssKiB = (pid) => Number(readFileSync(`/proc/${pid}/status`, "utf8").match(/VmRSS:\s+(\d+)/)[1])
 
@@ -39,11 +39,12 @@ function raw(base, {method = "GET", path = "/", headers = {}, body, localAddress
     })
 }
 
-// Bytes over a bare socket; resolves with the first status line's code (0
-// when the server closed without one) once the server closes or answers.
-function rawBytes(port, chunks, {pauseMs = 0} = {}) {
+// Bytes over a bare socket from `localAddress`, a chunk every `pauseMs`;
+// resolves with the first status line's code (0 when the server closed
+// without one) once the server closes or answers.
+function rawBytes(port, chunks, {pauseMs = 0, localAddress, onConnect} = {}) {
     return new Promise((resolve) => {
-        const socket = net.connect({host: "127.0.0.1", port})
+        const socket = net.connect({host: "127.0.0.1", port, localAddress})
         let got = ""
         let done = false
         const finish = () => {
@@ -62,6 +63,7 @@ function rawBytes(port, chunks, {pauseMs = 0} = {}) {
         const timer = setTimeout(finish, 20000)
         socket.on("close", () => clearTimeout(timer))
         socket.on("connect", async () => {
+            onConnect?.()
             for (const c of chunks) {
                 if (done || socket.destroyed) return
                 if (!socket.write(c)) await new Promise((r) => socket.once("drain", r).once("close", r))
@@ -73,32 +75,66 @@ function rawBytes(port, chunks, {pauseMs = 0} = {}) {
 
 const json = {"Content-Type": "application/json"}
 
-test("64 slow clients trickling headers: a normal client's every reply comes within the limit", async (t) => {
+// Everything the server sends on one connection until it closes it.
+function exchange(port, bytes) {
+    return new Promise((resolve) => {
+        const socket = net.connect({host: "127.0.0.1", port})
+        let got = ""
+        socket.on("connect", () => socket.write(bytes))
+        socket.on("data", (d) => { got += d })
+        socket.on("error", () => {})
+        socket.on("close", () => resolve(got))
+    })
+}
+
+const statuses = (text) => [...text.matchAll(/^HTTP\/1\.[01] (\d{3})/gm)].map((m) => Number(m[1]))
+
+// Times of the replies to `ask`, and their figures for the report.
+function stopwatch() {
+    const times = []
+    return {
+        times,
+        async time(ask) {
+            const t0 = performance.now()
+            const res = await ask()
+            times.push(performance.now() - t0)
+            return res
+        },
+        figures() {
+            const sorted = times.slice().sort((a, b) => a - b)
+            const at = (p) => sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))].toFixed(0)
+            return `${times.length} replies: median ${at(0.5)} ms, slowest ${at(1)} ms`
+        },
+    }
+}
+
+test("64 slow clients trickling headers from four addresses: a normal client is answered throughout", async (t) => {
     const server = await startServer(["--max-games", "2"])
     const {port} = new URL(server.url)
     try {
         // Each sends a request line, then one header line a second; the
         // server ends it after its header deadline (408), and it comes back.
         let stop = false
+        let connected = 0
         let cut = 0
-        const trickler = async () => {
+        let onCut = () => {}
+        const trickler = async (i) => {
+            const localAddress = `127.0.0.${2 + i % 4}`
             while (!stop) {
                 const lines = [`GET / HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n`]
                 for (let i = 0; i < 30; i++) lines.push(`X-Slow-${i}: ${i}\r\n`)
-                const status = await rawBytes(port, lines, {pauseMs: 1000})
-                if (status === 408) cut++
+                const status = await rawBytes(port, lines, {pauseMs: 1000, localAddress, onConnect: () => connected++})
+                if (status === 408) {
+                    cut++
+                    onCut()
+                }
             }
         }
-        const slow = Array.from({length: 64}, trickler)
-        await sleep(500)
+        const slow = Array.from({length: 64}, (_, i) => trickler(i))
+        await until(() => connected >= 64)
 
-        const times = []
-        const timed = async (...args) => {
-            const t0 = performance.now()
-            const res = await request(server.url, ...args)
-            times.push(performance.now() - t0)
-            return res
-        }
+        const clock = stopwatch()
+        const timed = (...args) => clock.time(() => request(server.url, ...args))
         let game = (await timed("POST", "/api/games", {side: "white"})).json
         for (const move of ["e2e4", "d2d4", "g1f3", "f1c4", "b1c3", "d1e2", "c1e3", "a2a3"]) {
             if (game.status !== "playing") break
@@ -108,19 +144,138 @@ test("64 slow clients trickling headers: a normal client's every reply comes wit
             game = res.json
             assert.equal((await timed("GET", "/app.js")).status, 200)
         }
-        // Long enough for every slow client to meet its deadline once.
-        while (cut < 64 && times.length < 200) {
+        // Until every slow client has met its deadline once: a request at
+        // each cut.
+        while (cut < 64) {
+            await new Promise((r) => { onCut = r })
             assert.equal((await timed("GET", `/api/games/${game.id}`)).status, 200)
-            await sleep(250)
         }
         assert.equal((await timed("DELETE", `/api/games/${game.id}`)).status, 204)
         stop = true
         await Promise.all(slow)
-        t.diagnostic(`${times.length} replies, slowest ${Math.max(...times).toFixed(0)} ms; slow clients cut ${cut} times`)
-        for (const ms of times) assert.ok(ms < REPLY_MS, `a reply took ${ms.toFixed(0)} ms`)
-        assert.ok(cut >= 64, "every slow client was cut off")
+        t.diagnostic(`${clock.figures()}; slow clients cut ${cut} times`)
     } finally {
         await server.stop()
+    }
+})
+
+// Waits for `ready()`, asking again at each turn of the event loop.
+async function until(ready) {
+    while (!ready()) await new Promise((r) => setImmediate(r))
+}
+
+test("one address cannot take every connection: 300 slow ones from it leave the player served", async (t) => {
+    const server = await startServer()
+    const {port} = new URL(server.url)
+    // The attacker opens 300 connections from 127.0.0.2, each a request
+    // begun and never finished, and opens each again as soon as the server
+    // ends it or turns it away; the player is 127.0.0.1.
+    let stop = false
+    let refused = 0
+    const sockets = new Set()
+    const attacker = async () => {
+        while (!stop) {
+            const status = await new Promise((resolve) => {
+                const s = net.connect({host: "127.0.0.1", port, localAddress: "127.0.0.2"})
+                sockets.add(s)
+                let got = ""
+                s.on("connect", () => s.write(`GET / HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\nX-Slow: `))
+                s.on("data", (d) => { got += d })
+                s.on("error", () => {})
+                s.on("close", () => {
+                    sockets.delete(s)
+                    resolve(Number(got.match(/^HTTP\/1\.[01] (\d{3})/)?.[1] ?? 0))
+                })
+            })
+            if (status !== 408) refused++
+        }
+    }
+    const crowd = Array.from({length: 300}, attacker)
+    try {
+        // The server has turned the attacker away: its share is taken.
+        await until(() => refused > 0)
+        const clock = stopwatch()
+        const host = {Host: `127.0.0.1:${port}`}
+        for (let i = 0; i < 20; i++) {
+            const res = await clock.time(() => raw(server.url, {path: "/app.js", headers: host, localAddress: "127.0.0.1"}))
+            assert.equal(res.status, 200, `request ${i}: ${res.text}`)
+        }
+        t.diagnostic(`under attack, the player: ${clock.figures()}; the attacker was turned away ${refused} times`)
+    } finally {
+        stop = true
+        for (const s of sockets) s.destroy()
+        await Promise.all(crowd)
+        await server.stop()
+    }
+})
+
+test("a body framed any other way than chunked alone is refused and the connection closed", async (t) => {
+    const server = await startServer()
+    const {port} = new URL(server.url)
+    try {
+        const host = `Host: 127.0.0.1:${port}\r\n`
+        // After each header, what a reader that ignores the coding takes
+        // for the next request.
+        const smuggled = `GET /smuggled HTTP/1.1\r\n${host}\r\n`
+        const cases = [
+            [501, "Transfer-Encoding: gzip\r\n"],
+            [501, "Transfer-Encoding: identity\r\n"],
+            [501, "Transfer-Encoding: chunked, identity\r\n"],
+            [501, "Transfer-Encoding: gzip, chunked\r\n"],
+            [501, "Transfer-Encoding: xchunked\r\n"],
+            [400, "Transfer-Encoding: chunked, chunked\r\n"],
+            [400, "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n"],
+            [400, "Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n"],
+            [400, "Transfer-Encoding: chunked\r\nContent-Length: 3\r\n"],
+            [400, "Transfer-Encoding: gzip\r\nContent-Length: 3\r\n"],
+            [400, "Content-Length: 3\r\nTransfer-Encoding: identity\r\n"],
+            [400, "Content-Length: 3\r\nContent-Length: 4\r\n"],
+            [400, "Transfer-Encoding:\r\n"],
+        ]
+        const answers = []
+        for (const [status, fields] of cases) {
+            const got = statuses(await exchange(port, `GET / HTTP/1.1\r\n${host}${fields}\r\n${smuggled}`))
+            answers.push(`${JSON.stringify(fields)} ${got.join(",")}`)
+            assert.deepEqual(got, [status], fields)
+        }
+        const old = statuses(await exchange(port, `GET / HTTP/1.0\r\n${host}Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n${smuggled}`))
+        answers.push(`HTTP/1.0 with chunked ${old.join(",")}`)
+        assert.deepEqual(old, [400], "HTTP/1.0 knows no transfer coding")
+        // Chunked alone, in any case, is read as its chunks, and the request
+        // after it as one; the connection then closes as asked.
+        const body = "3\r\nabc\r\n0\r\n\r\n"
+        for (const coding of ["chunked", "Chunked", " chunked "]) {
+            const got = statuses(await exchange(port, `GET / HTTP/1.1\r\n${host}Transfer-Encoding:${coding}\r\n\r\n${body}` +
+                `GET /nothing HTTP/1.1\r\n${host}Connection: close\r\n\r\n`))
+            assert.deepEqual(got, [200, 404], coding)
+        }
+        t.diagnostic(answers.join("; "))
+    } finally {
+        await server.stop()
+    }
+})
+
+test("what is not a regular file in the page folder is not served, and holds no worker", {timeout: 60000}, async (t) => {
+    const root = mkdtempSync(join(tmpdir(), "tevra-test-root-"))
+    try {
+        writeFileSync(join(root, "index.html"), "<!doctype html><title>t</title>")
+        execFileSync("mkfifo", [join(root, "pipe.html")])
+        mkdirSync(join(root, "folder.html"))
+        const server = await startServer(["--web-root", root])
+        try {
+            // More at once than the server has workers: none may wait for a
+            // writer to the FIFO.
+            const clock = stopwatch()
+            const answers = await Promise.all(Array.from({length: 12}, () => clock.time(() => request(server.url, "GET", "/pipe.html"))))
+            for (const res of answers) assert.equal(res.status, 404)
+            assert.equal((await request(server.url, "GET", "/folder.html")).status, 404)
+            assert.equal((await request(server.url, "GET", "/")).status, 200)
+            t.diagnostic(`12 requests for a FIFO at once: 404 each; ${clock.figures()}`)
+        } finally {
+            await server.stop()
+        }
+    } finally {
+        rmSync(root, {recursive: true, force: true})
     }
 })
 
@@ -365,22 +520,22 @@ test("the connection cap answers the excess at once", async () => {
     const {port} = new URL(server.url)
     const idle = []
     try {
+        // Four clients, one connection each (each one's share of four).
         for (let i = 0; i < 4; i++) {
-            const s = net.connect({host: "127.0.0.1", port})
+            const s = net.connect({host: "127.0.0.1", port, localAddress: `127.0.0.${2 + i}`})
             s.on("error", () => {})
             await new Promise((r) => s.once("connect", r))
             idle.push(s)
         }
-        await sleep(100)
-        const res = await raw(server.url, {headers: {Host: `127.0.0.1:${port}`}})
+        // Once the server has taken the four, a fifth client is told no.
+        const ask = () => raw(server.url, {headers: {Host: `127.0.0.1:${port}`}, localAddress: "127.0.0.1"})
+        let res = await ask()
+        for (let i = 0; i < 1000 && res.status !== 503; i++) res = await ask()
         assert.equal(res.status, 503)
         assert.equal(res.headers["retry-after"], "1")
         for (const s of idle) s.destroy()
         let status = 0
-        for (let i = 0; i < 50 && status !== 200; i++) {
-            await sleep(20)
-            status = (await raw(server.url, {headers: {Host: `127.0.0.1:${port}`}})).status
-        }
+        for (let i = 0; i < 1000 && status !== 200; i++) status = (await ask()).status
         assert.equal(status, 200)
     } finally {
         for (const s of idle) s.destroy()

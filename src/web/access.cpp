@@ -118,7 +118,7 @@ std::string PublicUrl(const ServerOptions& options, int port) {
         host = addresses.empty() ? "127.0.0.1" : addresses.front();
     }
     std::string url = "http://" + UrlHost(host) + ":" + std::to_string(port) + "/";
-    if (options.requireToken && !options.tokenGiven) url += "?token=" + options.token;
+    if (options.requireToken && !options.tokenGiven) url += options.token + "/";
     return url;
 }
 
@@ -136,32 +136,6 @@ bool PercentDecode(std::string_view in, std::string& out) {
         i += 2;
     }
     return out.find('\0') == std::string::npos;
-}
-
-std::string CookieValue(std::string_view header, std::string_view name) {
-    while (!header.empty()) {
-        const std::size_t end = std::min(header.find(';'), header.size());
-        std::string_view pair = header.substr(0, end);
-        header.remove_prefix(std::min(end + 1, header.size()));
-        while (!pair.empty() && pair.front() == ' ') pair.remove_prefix(1);
-        if (StartsWith(pair, name) && pair.size() > name.size() && pair[name.size()] == '=')
-            return std::string(pair.substr(name.size() + 1));
-    }
-    return {};
-}
-
-std::optional<std::string> QueryValue(std::string_view query, std::string_view name) {
-    while (!query.empty()) {
-        const std::size_t end = std::min(query.find('&'), query.size());
-        const std::string_view pair = query.substr(0, end);
-        query.remove_prefix(std::min(end + 1, query.size()));
-        if (StartsWith(pair, name) && pair.size() > name.size() && pair[name.size()] == '=') {
-            std::string value;
-            if (!PercentDecode(pair.substr(name.size() + 1), value)) value.clear();
-            return value;
-        }
-    }
-    return std::nullopt;
 }
 
 }  // namespace tevra::web

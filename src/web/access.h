@@ -2,7 +2,6 @@
 // token, and the address it prints.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,10 +24,11 @@ bool IsWildcard(const std::string& host);
 // names given; each with the port (and bare too on port 80). Lower case.
 std::vector<std::string> AllowedHosts(const std::string& host, int port, const std::vector<std::string>& names);
 
-// The address a person should open, as printed at start.
+// The address a person should open, as printed at start: under a token
+// made here, the page's path /TOKEN/ (a token given is not printed).
 std::string PublicUrl(const ServerOptions& options, int port);
 
-// A token fit for a URL and a cookie, and long enough not to be guessed.
+// A token fit for a path segment, and long enough not to be guessed.
 bool GoodToken(const std::string& token);
 // A fresh random token (48 hexadecimal digits).
 std::string NewToken();
@@ -37,9 +37,5 @@ bool SameSecret(const std::string& a, const std::string& b);
 
 // Percent-decoding of a path; false on a malformed escape or a NUL.
 bool PercentDecode(std::string_view in, std::string& out);
-// The value of `name` among a Cookie header's cookies.
-std::string CookieValue(std::string_view header, std::string_view name);
-// The value of `name` in a query string (percent-decoded), if it is there.
-std::optional<std::string> QueryValue(std::string_view query, std::string_view name);
 
 }  // namespace tevra::web

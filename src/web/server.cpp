@@ -15,8 +15,6 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 
-#include "games.h"
-#include "routes.h"
 #include "static_files.h"
 
 namespace tevra::web {
@@ -27,18 +25,15 @@ namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
 struct WebServer::Impl {
-    Impl(const ServerOptions& o, GameTable& g, const std::string& root)
-        : options(o), games(g), webRoot(root), workers(std::min<std::size_t>(o.maxGames, 256) + 4) {
+    Impl(const ServerOptions& o, const std::string& root) : options(o), webRoot(root), workers(4) {
         std::error_code ec;
         rootCanonical = fs::canonical(webRoot, ec);
     }
 
     ServerOptions options;
-    GameTable& games;
     std::string webRoot;
     fs::path rootCanonical;
     std::vector<std::string> allowedHosts;
-    std::string tokenCookie;  // per port: two servers on one machine keep theirs apart
     int port = 0;
     // Before the I/O context: the sessions it still holds count down as it ends.
     std::atomic<std::size_t> connections{0};  // sessions being served
@@ -56,17 +51,12 @@ struct WebServer::Impl {
     // A session's place for `client`, if it has one left; FreePlace gives it back.
     bool TakePlace(const std::string& client);
     void FreePlace(const std::string& client);
-    Response Handle(const Request& req, const std::string& client);
+    Response Handle(const Request& req);
     std::optional<Response> Screen(const Request& req);
-    void Secure(Response& res, bool api);
+    void Secure(Response& res);
 };
 
 namespace {
-
-// Methods that carry a body a page of another site could send as a form.
-bool CarriesBody(http::verb v) {
-    return v != http::verb::get && v != http::verb::head && v != http::verb::delete_ && v != http::verb::options;
-}
 
 // The status a request's body framing is refused with (RFC 9112 6.1, 6.3),
 // 0 when it is one this server reads as any other reader of it would: no
@@ -101,14 +91,7 @@ public:
     // `place`: the client whose place it holds (TakePlace); none: refused.
     Session(tcp::socket socket, WebServer::Impl* server, std::optional<std::string> place)
         : socket_(std::move(socket)), timer_(socket_.get_executor()), server_(server), place_(std::move(place)),
-          refusing_(!place_) {
-        boost::system::error_code ec;
-        auto address = socket_.remote_endpoint(ec).address();
-        // A v4 client of a dual-stack socket is the same client as over IPv4.
-        if (address.is_v6() && address.to_v6().is_v4_mapped())
-            address = net::ip::make_address_v4(net::ip::v4_mapped, address.to_v6());
-        client_ = ec ? std::string("?") : address.to_string();
-    }
+          refusing_(!place_) {}
     ~Session() {
         if (place_) server_->FreePlace(*place_);
         (refusing_ ? server_->refusing : server_->connections)--;
@@ -118,7 +101,7 @@ public:
         net::dispatch(socket_.get_executor(), [self = shared_from_this()] {
             if (self->refusing_) {
                 // Over the cap: told at once, never queued behind the others.
-                Response res = JsonReply(503, {{"error", "too many connections; try again in a moment"}});
+                Response res = TextReply(503, "too many connections; try again in a moment");
                 res.set(http::field::retry_after, "1");
                 self->Send(std::move(res), true);
             } else {
@@ -150,6 +133,7 @@ private:
     }
 
     void ReadHeader() {
+        head_ = false;
         parser_.emplace();
         parser_->header_limit(MAXHEADERBYTES);
         parser_->body_limit(MAXBODYBYTES);
@@ -163,37 +147,33 @@ private:
 
     // A failed read: an answer when one is due, then the connection ends.
     void ReadFailed(beast::error_code ec) {
-        // The request line is in as soon as it is read: the path decides the
-        // error's form.
-        const std::string_view target = parser_->get().target();
         if (timedOut_) {
             // Idle between requests: closed without a word.
             if (!parser_->got_some() && buffer_.size() == 0) return Close();
-            return Send(ErrorReply(408, "the request took too long", target), true);
+            return Send(TextReply(408, "the request took too long"), true);
         }
         if (ec == http::error::end_of_stream || ec == net::error::eof || ec == net::error::connection_reset ||
             ec == net::error::operation_aborted)
             return Close();
         if (ec == http::error::header_limit)
-            return Send(ErrorReply(431, "request header too large", target), true);
+            return Send(TextReply(431, "request header too large"), true);
         if (ec == http::error::body_limit) {
             // A Content-Length over the limit fails the header's read, before
             // the header was screened: a foreign host still gets its 403.
             if (auto refusal = server_->Screen(parser_->get())) return Send(std::move(*refusal), true);
-            return Send(ErrorReply(413, "request body too large", target), true);
+            return Send(TextReply(413, "request body too large"), true);
         }
-        Send(ErrorReply(400, "bad request", target), true);
+        Send(TextReply(400, "bad request"), true);
     }
 
     void OnHeader(beast::error_code ec) {
         if (ec) return ReadFailed(ec);
         const Request& req = parser_->get();
+        head_ = req.method() == http::verb::head;
         if (static_cast<std::size_t>(std::distance(req.begin(), req.end())) > MAXHEADERFIELDS)
-            return Send(ErrorReply(431, "too many header fields", req.target()), true);
+            return Send(TextReply(431, "too many header fields"), true);
         if (const int refused = FramingRefusal(req))
-            return Send(ErrorReply(refused, refused == 501 ? "transfer coding not understood" : "bad message framing",
-                                   req.target()),
-                        true);
+            return Send(TextReply(refused, refused == 501 ? "transfer coding not understood" : "bad message framing"), true);
         if (auto refusal = server_->Screen(req)) return Send(std::move(*refusal), true);
         Deadline(requestDeadline_);
         if (beast::iequals(req[http::field::expect], "100-continue")) {
@@ -214,16 +194,16 @@ private:
         });
     }
 
-    // The handler runs on a worker: a move may wait seconds for the program.
+    // The handler runs on a worker: the I/O threads never wait for a file.
     void Dispatch() {
         NoDeadline();
         auto req = std::make_shared<Request>(parser_->release());
         net::post(server_->workers, [self = shared_from_this(), req] {
             Response res;
             try {
-                res = self->server_->Handle(*req, self->client_);
+                res = self->server_->Handle(*req);
             } catch (const std::exception&) {
-                res = ErrorReply(500, "internal error", req->target());
+                res = TextReply(500, "internal error");
             }
             const bool close = !req->keep_alive();
             net::post(self->socket_.get_executor(), [self, close, res = std::move(res)]() mutable {
@@ -236,10 +216,10 @@ private:
         if (close) res.keep_alive(false);
         // Clients that read it close an idle connection before the server does.
         else res.set(http::field::keep_alive, "timeout=" + std::to_string(server_->options.headerTimeout.count() / 1000));
-        const bool api = res.count(http::field::content_type) &&
-                         StartsWith(res[http::field::content_type], "application/json");
-        server_->Secure(res, api);
+        server_->Secure(res);
         if (!res.has_content_length()) res.prepare_payload();
+        // A reply to HEAD says how long its body is, and sends none.
+        if (head_) res.body().clear();
         reply_ = std::make_shared<Response>(std::move(res));
         Deadline(Clock::now() + server_->options.writeTimeout);
         http::async_write(socket_, *reply_, [self = shared_from_this(), close](beast::error_code ec, std::size_t) {
@@ -277,11 +257,11 @@ private:
     net::steady_timer timer_;
     unsigned deadlines_ = 0;  // the deadline armed last; older ones are void
     bool timedOut_ = false;
+    bool head_ = false;  // the request being answered is a HEAD
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     WebServer::Impl* server_;
     std::shared_ptr<Response> reply_;
-    std::string client_;
     std::optional<std::string> place_;
     bool refusing_;
     Clock::time_point requestDeadline_;
@@ -341,71 +321,58 @@ void WebServer::Impl::Accept() {
     });
 }
 
-void WebServer::Impl::Secure(Response& res, bool api) {
+void WebServer::Impl::Secure(Response& res) {
     res.set("Content-Security-Policy",
             "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
             "connect-src 'self'; object-src 'none'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'");
     res.set("X-Frame-Options", "DENY");
     res.set("X-Content-Type-Options", "nosniff");
     res.set("Referrer-Policy", "no-referrer");
-    if (api) res.set(http::field::cache_control, "no-store");
 }
 
 // What can be refused from the header alone, before any body is read.
 std::optional<Response> WebServer::Impl::Screen(const Request& req) {
-    const std::string_view target = req.target();
-    const std::string_view path = target.substr(0, target.find('?'));
     const unsigned v = req.version();
     // Another name than this server's own: a page of another site whose name
     // resolves here (DNS rebinding) or a name nobody gave.
     const std::string host = Lower(std::string(req[http::field::host]));
     if (req.count(http::field::host) != 1 ||
         std::find(allowedHosts.begin(), allowedHosts.end(), host) == allowedHosts.end())
-        return ErrorReply(403, "this server does not answer to that host name", path, v);
-    if (req.method() == http::verb::unknown) return ErrorReply(501, "unknown method", path, v);
-    if (!IsApi(path)) return std::nullopt;
-    // A change asked by another site's page (its Origin) is refused.
-    if (req.method() != http::verb::get && req.method() != http::verb::head && req.count(http::field::origin) &&
-        req[http::field::origin] != "http://" + host)
-        return JsonReply(403, {{"error", "requests from other sites are refused"}}, v);
-    if (options.requireToken) {
-        std::string given = CookieValue(req[http::field::cookie], tokenCookie);
-        const std::string_view auth = req[http::field::authorization];
-        if (given.empty() && StartsWith(auth, "Bearer ")) given = std::string(auth.substr(7));
-        if (!SameSecret(given, options.token))
-            return JsonReply(401, {{"error", "this server needs its access token: open the address it printed at start"}}, v);
-    }
-    // Only JSON, which no form of another site can send without asking first.
-    if (CarriesBody(req.method())) {
-        const std::string_view type = req[http::field::content_type];
-        if (!beast::iequals(type.substr(0, std::min(type.find(';'), type.size())), "application/json"))
-            return JsonReply(415, {{"error", "the body must be JSON (Content-Type: application/json)"}}, v);
+        return TextReply(403, "this server does not answer to that host name", v);
+    if (req.method() == http::verb::unknown) return TextReply(501, "unknown method", v);
+    if (req.method() != http::verb::get && req.method() != http::verb::head) {
+        Response res = TextReply(405, "method not allowed", v);
+        res.set(http::field::allow, "GET, HEAD");
+        return res;
     }
     return std::nullopt;
 }
 
-Response WebServer::Impl::Handle(const Request& req, const std::string& client) {
+// Under a token the page lies at /TOKEN/, and nothing is served elsewhere.
+// The page's own addresses are relative, so every request of it carries the
+// token in its path: no cookie, which a browser would send to every port of
+// the host, and no script holds it. Referrer-Policy keeps it out of what
+// the page asks of others.
+Response WebServer::Impl::Handle(const Request& req) {
     const std::string_view target = req.target();
-    const std::size_t mark = target.find('?');
-    const std::string_view path = target.substr(0, mark);
-    const std::string_view query = mark == std::string_view::npos ? std::string_view() : target.substr(mark + 1);
-    if (IsApi(path)) return HandleApi(games, req, path, client);
-    // The address printed with its token: the token goes into a cookie the
-    // page's script cannot read, and the address bar loses it.
+    std::string_view path = target.substr(0, target.find('?'));
     if (options.requireToken) {
-        if (const auto token = QueryValue(query, "token")) {
-            if (!SameSecret(*token, options.token)) return TextReply(401, "wrong access token", req.version());
-            Response res{http::status::see_other, req.version()};
-            res.set(http::field::location, "/");
-            res.set(http::field::set_cookie, tokenCookie + "=" + options.token + "; Path=/; HttpOnly; SameSite=Strict");
+        const std::size_t end = path.find('/', 1);
+        const std::string given(path.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1));
+        if (!SameSecret(given, options.token))
+            return TextReply(403, "this room's page is at the address its server printed", req.version());
+        if (end == std::string_view::npos) {
+            Response res{http::status::permanent_redirect, req.version()};
+            res.set(http::field::location, "/" + options.token + "/");
             return res;
         }
+        path.remove_prefix(end);
     }
     return ServeFile(rootCanonical, req, path);
 }
 
-WebServer::WebServer(const ServerOptions& options, GameTable& games, const std::string& webRoot)
-    : impl_(std::make_unique<Impl>(options, games, webRoot)) {}
+WebServer::WebServer(const ServerOptions& options, const std::string& webRoot)
+    : impl_(std::make_unique<Impl>(options, webRoot)) {}
 
 WebServer::~WebServer() {
     Stop();
@@ -436,7 +403,6 @@ bool WebServer::Listen(std::string& error) {
         s.acceptor = std::move(acceptor);
         s.port = s.acceptor.local_endpoint().port();
         s.allowedHosts = AllowedHosts(s.options.host, s.port, s.options.allowHosts);
-        s.tokenCookie = "tevra_token_" + std::to_string(s.port);
         return true;
     }
     error = "cannot listen on " + s.options.host + " port " + std::to_string(s.options.port) +

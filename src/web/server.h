@@ -1,5 +1,5 @@
 // tevra-web's HTTP server: the listener and its connections, each request
-// screened, then answered by the API's routes or from the page's files.
+// screened, then answered from the page's files.
 #pragma once
 
 #include <memory>
@@ -10,16 +10,13 @@
 
 namespace tevra::web {
 
-class GameTable;
-
-// The HTTP server: the page's files and the JSON API on GameTable, with
-// deadlines and caps that no client can hold open. Reads and writes run on
-// two I/O threads; the handlers (which may wait for a program's move) on a
-// pool of workers, so the I/O never waits for them.
+// The HTTP server of the page's files, with deadlines and caps that no
+// client can hold open. Reads and writes run on two I/O threads; the reading
+// of files on a small pool of workers, so the I/O never waits for a disk.
 class WebServer {
 public:
     // `options` settled (SettleOptions).
-    WebServer(const ServerOptions& options, GameTable& games, const std::string& webRoot);
+    WebServer(const ServerOptions& options, const std::string& webRoot);
     ~WebServer();
     WebServer(const WebServer&) = delete;
     WebServer& operator=(const WebServer&) = delete;

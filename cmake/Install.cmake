@@ -3,8 +3,7 @@
 # the front ends' targets are only installed when they exist.
 #
 # Linux, under the prefix (GNUInstallDirs, games defaults set at the top):
-#   games/                          tevra, tevra-uci, tevra-web (side by side:
-#                                   tevra-web starts tevra from its own folder)
+#   games/                          tevra, tevra-uci, tevra-web
 #   share/games/tevra/web/          the page tevra-web serves
 #   share/games/plugins/xboard/     registration files that xboard reads at start
 #   share/games/plugins/uci/
@@ -171,10 +170,10 @@ set(CPACK_DEBIAN_TEVRA-WEB_PACKAGE_NAME tevra-web)
 set(CPACK_DEBIAN_TEVRA-WEB_PACKAGE_DEPENDS "tevra (= ${PROJECT_VERSION})")
 set(CPACK_COMPONENT_TEVRA-WEB_DESCRIPTION
 "web board for the TEVRA chess program
-tevra-web is a small local web server on which a person plays the TEVRA
-chess program in a browser: the page shows the board (drag or click the
-pieces, or type a move), and each game is one tevra process driven through
-its xboard dialogue.")
+tevra-web is a small web server of static files that serves the page on
+which a person plays the TEVRA chess program in a browser: the page shows
+the board (drag or click the pieces, or type a move), the program thinks in
+the browser, and the games stay on the player's device.")
 set(CPACK_COMPONENT_TEVRA-WEB_DEPENDS tevra)
 
 # The packages' file times from the last commit (SOURCE_DATE_EPOCH), so that

@@ -6,8 +6,7 @@
 #   - tevra: the help/quit dialogue in both dialogues, byte for byte;
 #   - tevra-uci (when built): uci -> uciok, isready -> readyok;
 #   - tevra-web (when built): serves its page from the installed data folder
-#     (a mark added to the installed copy shows up) and starts a game, which
-#     runs the installed tevra;
+#     (a mark added to the installed copy shows up);
 #   - the uninstall script removes every file and the program's own folders.
 #
 # Usage: install_test.sh --cmake CMAKE --build DIR --source DIR
@@ -123,7 +122,7 @@ if [ "$HAVE_UCI" = 1 ]; then
   if [ "$fail" -ne 0 ]; then touch "$tmp/uci.out"; sed 's/^/  tevra-uci: /' "$tmp/uci.out" "$tmp/uci.err"; fi
 fi
 
-# --- tevra-web: the page from the installed data folder, and one game -------
+# --- tevra-web: the page from the installed data folder -------------------
 if [ "$HAVE_WEB" = 1 ]; then
   page=$prefix/$DATADIR/tevra/web/index.html
   mark="<!-- installed copy $$ -->"
@@ -151,15 +150,7 @@ const page = await fetch(url);
 const text = await page.text();
 if (page.status !== 200 || !text.includes(mark))
   throw new Error(`GET / answered ${page.status} without the installed page's mark`);
-const created = await fetch(new URL('api/games', url), {
-  method: 'POST', headers: { 'Content-Type': 'application/json' },
-  body: JSON.stringify({ side: 'black' }) });
-const game = await created.json();
-if (created.status !== 201 || !Array.isArray(game.moves) || game.moves.length !== 1)
-  throw new Error(`a game as black answered ${created.status} ${JSON.stringify(game)}`);
-const gone = await fetch(new URL(`api/games/${game.id}`, url), { method: 'DELETE' });
-if (gone.status !== 204) throw new Error(`DELETE answered ${gone.status}`);
-console.log(`page served from the installed folder; the installed tevra opened with ${game.moves[0]}`);
+console.log('page served from the installed folder');
 EOF
       if [ $? -ne 0 ]; then
         report "tevra-web from the installed folder"

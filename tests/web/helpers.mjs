@@ -7,8 +7,8 @@ import {Chess} from "chess.js"
 export const SERVER = process.env.TEVRA_WEB
 if (!SERVER) throw new Error("set TEVRA_WEB to the tevra-web executable")
 
-// The address printed may carry the access token (?token=...): `url` is the
-// address without it, `token` the token.
+// The address printed may carry the access token: `url` is the address
+// without it, `token` the token, `printed` the address as printed.
 export async function startServer(args = [], env = {}) {
     const proc = spawn(SERVER, ["--port", "0", ...args], {stdio: ["ignore", "pipe", "inherit"], env: {...process.env, ...env}})
     const printed = await new Promise((resolve, reject) => {
@@ -21,10 +21,11 @@ export async function startServer(args = [], env = {}) {
         proc.on("exit", (code) => reject(new Error(`tevra-web exited with ${code}: ${out}`)))
     })
     const url = printed.origin
-    const token = printed.searchParams.get("token")
+    // The token in the query, or as the page's path: /TOKEN/.
+    const token = printed.searchParams.get("token") ?? printed.pathname.match(/^\/([^/]+)\/$/)?.[1] ?? null
     const exited = new Promise((resolve) => proc.on("exit", (code, signal) => resolve({code, signal})))
     return {
-        url, token, proc, pid: proc.pid, exited,
+        url, token, printed: printed.href, proc, pid: proc.pid, exited,
         async stop() {
             if (proc.exitCode === null) proc.kill("SIGTERM")
             return exited

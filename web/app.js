@@ -106,7 +106,7 @@ function stop() {
 
 // Shows `game` (as stored) from its start or as it changed, and lets the
 // program move when it is its turn.
-async function show(game, {animate = false} = {}) {
+async function show(game, {animate = false, settings = true} = {}) {
     const same = state.game?.id === game.id
     stop()
     const gen = state.generation
@@ -114,8 +114,11 @@ async function show(game, {animate = false} = {}) {
         state.viewPly = null
         state.flipped = false
         ui.flip.setAttribute("aria-pressed", "false")
-        ui.newForm.elements.side.value = game.side
-        ui.level.value = String(game.level)
+        // The choices of the next game follow the game opened, not one just started.
+        if (settings) {
+            ui.newForm.elements.side.value = game.side
+            ui.level.value = String(game.level)
+        }
     } else if (state.viewPly !== null && state.viewPly > game.moves.length) {
         state.viewPly = null
     }
@@ -362,7 +365,7 @@ async function startGame(side, level, start) {
     setMessage("")
     announce("")
     const {game} = await saveGame(newGame({side, level, start}))
-    await show(game)
+    await show(game, {settings: false})
     if (start) announce(`Started from the position given: ${side === "white" ? "White" : "Black"} is yours.`)
 }
 

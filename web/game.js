@@ -113,7 +113,13 @@ export function findMove(legal, text) {
         return legal.find((m) => m.move === lower) ?? legal.find((m) => m.move === lower + "q") ?? null
     let san = word.replace(/\s*e\.p\.$/i, "")
     if (/^[0o]-[0o](-[0o])?\b/i.test(san)) san = san.replace(/[0o]/gi, "O")
-    if (/^[nbrqk][a-h1-8x]/.test(san)) san = san[0].toUpperCase() + san.slice(1)
     san = bareSan(san).replace(/([a-h][18])([qrbn])$/i, (_, sq, p) => sq + p.toUpperCase())
-    return legal.find((m) => bareSan(m.san) === san) ?? null
+    if (!san) return null
+    // A lower-case piece letter is read as a piece when no pawn's move fits (b5, bxc6 are pawns').
+    const names = [san, san[0].toUpperCase() + san.slice(1)]
+    for (const name of names) {
+        const found = legal.find((m) => bareSan(m.san) === name)
+        if (found) return found
+    }
+    return null
 }

@@ -45,6 +45,8 @@ export function writePgn(game) {
     return text + line + "\n"
 }
 
+// A move's shape in SAN (or coordinates, which some programs write).
+const SAN_SHAPE = /^([NBRQK]?[a-h]?[1-8]?x?[a-h][1-8](=?[NBRQnbrq])?|[a-h][1-8][a-h][1-8][nbrq]?|[O0]-[O0](-[O0])?)(\+|#)?$/
 const FEN_SHAPE = /^[pnbrqkPNBRQK1-8]+(\/[pnbrqkPNBRQK1-8]+){7}(\s+\S+){1,5}$/
 
 // Pasted text as {fen?, sans} (a FEN alone, or a PGN's start and moves), or
@@ -69,10 +71,11 @@ export function readStart(text) {
     }
     const sans = []
     for (const token of body.split(/\s+/)) {
-        const word = token.replace(/^\d+\.+/, "")
-        if (!word || /^\d+\.*$/.test(word)) continue
+        const word = token.replace(/^\d+\.+/, "").replace(/[!?]+$/, "")
+        if (!word) continue
         if (/^(1-0|0-1|1\/2-1\/2|\*)$/.test(word)) break
-        sans.push(word.replace(/[!?]+$/, ""))
+        if (!SAN_SHAPE.test(word)) return {error: `This is neither a FEN nor a PGN: "${token}" is not a move.`}
+        sans.push(word)
     }
     const fen = tags.FEN
     if (!fen && !sans.length) return {error: "This is neither a FEN nor a PGN with moves."}

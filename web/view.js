@@ -1,6 +1,6 @@
 // What the panel shows of a game: the status line, the result banner, the
 // move list, the controls, the past games. Functions of the state only.
-import {PROGRAM, DRAW_REASONS, colourName, other, over, personMoves, sideToMove} from "./game.js"
+import {PROGRAM, DRAW_REASONS, colourName, other, over, personMoves, personToMove, sideToMove} from "./game.js"
 
 const $ = (id) => document.getElementById(id)
 export const ui = {
@@ -25,7 +25,7 @@ export function statusText(state) {
         case "playing":
             if (state.viewPly !== null)
                 return `You are looking at an earlier position: press End or "Back to the game" to play on.`
-            if (state.thinking || state.pending)
+            if (!personToMove(g) || state.pending)
                 return `${colourName(other(g.side))} to move: ${PROGRAM} is thinking…`
             return `${colourName(g.side)} to move: your turn.` + (state.pos?.inCheck ? " Check!" : "")
         case "checkmate":
@@ -96,7 +96,8 @@ export function renderMoves(state) {
 
 export function renderControls(state, canPlay) {
     const g = state.game
-    ui.takeback.disabled = personMoves(g) === 0 || g.status === "resigned"
+    // A move on its way into the game is not yet there to take back.
+    ui.takeback.disabled = personMoves(g) === 0 || g.status === "resigned" || Boolean(state.pending)
     ui.resign.disabled = g.status !== "playing"
     ui.result.hidden = ui.resultActions.hidden = !over(g)
     ui.result.textContent = resultText(g)
@@ -123,7 +124,8 @@ export function renderPastGames(games, shownId) {
         open.type = "button"
         open.className = "open"
         const level = g.level ? `level ${g.level}` : "full strength"
-        const moves = g.moves.length - g.importedPlies
+        // Whole moves, as players count them: "1. e4 e5" is one.
+        const moves = Math.ceil((g.moves.length - g.importedPlies) / 2)
         const result = g.status === "playing" ? "unfinished" : g.result
         open.textContent = `${DATE.format(g.created)} · you ${g.side} · ${level} · ${result} · ${moves} ${moves === 1 ? "move" : "moves"}`
         if (g.id === shownId) {

@@ -1,0 +1,210 @@
+// The engine for the browser's worker: the engine interface's answers over
+// the game the page last asked about, as lines of text ("key value") that the
+// worker reads into objects. Plain C functions and text, no generated glue:
+// the page's security policy allows no eval.
+//
+// The engine keeps the game it was last brought to. A game that extends it
+// only plays the new moves, so a live game chooses exactly the moves the
+// console's dialogue would; any other game is replayed from a fresh start, as
+// the console would replay it in force mode. Asking about a game that is not
+// the live one (an earlier position, another game) leaves the live one alone.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "motore.h"
+
+namespace {
+
+struct Game {
+    std::string fen;  // "": the standard start
+    std::vector<std::string> moves;
+};
+
+// The game the engine stands at, the SAN of each of its moves, and whether it
+// stands at one at all (not after a start position it refused).
+Game held;
+std::vector<std::string> heldSans;
+bool holding = false;
+
+// The moves come one a line.
+Game GameOf(const char* fen, const char* moves) {
+    Game g{fen, {}};
+    std::istringstream in(moves);
+    for (std::string word; std::getline(in, word);) g.moves.push_back(word);
+    return g;
+}
+
+bool Extends(const Game& g) {
+    return holding && g.fen == held.fen && g.moves.size() >= held.moves.size() &&
+           std::equal(held.moves.begin(), held.moves.end(), g.moves.begin());
+}
+
+bool UnderPromotion(const std::string& word) { return word.size() == 5 && (word[4] == 'r' || word[4] == 'b'); }
+
+// What the move just played does to the other side, as SAN marks it.
+std::string CheckMark() {
+    if (!tevra::InCheck()) return "";
+    return tevra::Status() == tevra::GameStatus::Checkmate ? "#" : "+";
+}
+
+// The SAN of `word` (before it is played), then the move played. The engine's
+// SAN names the promotions it plays; a rook or bishop promotion is named
+// after the queen's, its check mark read once it is played.
+tevra::PlayResult PlayNamed(const std::string& word, std::string& san) {
+    if (!UnderPromotion(word)) {
+        san = tevra::San(word);
+        return tevra::PlayMove(word, tevra::ALL_PROMOTIONS);
+    }
+    san = tevra::San(word.substr(0, 4) + 'q');
+    const auto promoted = san.find("=Q");
+    if (promoted != std::string::npos) san = san.substr(0, promoted) + '=' + static_cast<char>(word[4] - 'a' + 'A');
+    const tevra::PlayResult played = tevra::PlayMove(word, tevra::ALL_PROMOTIONS);
+    if (played.played) san += CheckMark();
+    return played;
+}
+
+// The SAN of a legal move of the side to move; nothing changes.
+std::string SanOf(const std::string& word) {
+    if (!UnderPromotion(word)) return tevra::San(word);
+    const tevra::Snapshot before = tevra::TakeSnapshot();
+    std::string san;
+    PlayNamed(word, san);
+    tevra::RestoreSnapshot(before);
+    return san;
+}
+
+struct Refusal {
+    int index = 0;  // the first move refused; -1: the start position
+    std::string reason;
+};
+
+// Plays the moves of `g` from the `from`th on into the engine's game; the
+// SANs of those played are appended to `sans`.
+bool PlayFrom(const Game& g, std::size_t from, std::vector<std::string>& sans, Refusal& refusal) {
+    for (std::size_t i = from; i < g.moves.size(); i++) {
+        std::string san;
+        const tevra::PlayResult r = PlayNamed(g.moves[i], san);
+        if (!r.played) {
+            refusal = {static_cast<int>(i), r.reason + ": " + g.moves[i]};
+            return false;
+        }
+        sans.push_back(san);
+    }
+    return true;
+}
+
+// A new game at the start of `g`: the standard one or its FEN.
+bool Begin(const Game& g, Refusal& refusal) {
+    tevra::NewGame();
+    std::string reason;
+    if (g.fen.empty() || tevra::LoadFen(g.fen, &reason)) return true;
+    refusal = {-1, reason};
+    return false;
+}
+
+// Brings the live game to `g`: its new moves played, or all of it from a fresh
+// start. On a refusal the live game stops before the move refused.
+bool MakeLive(const Game& g, Refusal& refusal) {
+    if (!Extends(g)) {
+        tevra::StartEngine(nullptr);
+        held = Game{g.fen, {}};
+        heldSans.clear();
+        holding = Begin(g, refusal);
+        if (!holding) return false;
+    }
+    const bool ok = PlayFrom(g, held.moves.size(), heldSans, refusal);
+    held.moves.assign(g.moves.begin(), g.moves.begin() + static_cast<std::ptrdiff_t>(heldSans.size()));
+    return ok;
+}
+
+std::string Refused(const Refusal& refusal) {
+    return "ok 0\nindex " + std::to_string(refusal.index) + "\nreason " + refusal.reason + "\n";
+}
+
+// The position the engine stands at, described.
+std::string Position(const std::vector<std::string>& sans) {
+    std::vector<std::string> words = tevra::LegalMoves();
+    // The program promotes to a queen or a knight; the player may also take a rook or a bishop.
+    for (std::size_t i = 0, n = words.size(); i < n; i++)
+        if (words[i].size() == 5 && words[i][4] == 'q') {
+            words.push_back(words[i].substr(0, 4) + 'r');
+            words.push_back(words[i].substr(0, 4) + 'b');
+        }
+    std::sort(words.begin(), words.end());
+    std::string r = "ok 1\nfen " + tevra::Fen() + "\nwhiteToMove " + (tevra::WhiteToMove() ? "1" : "0") +
+                    "\ninCheck " + (tevra::InCheck() ? "1" : "0") + "\nstatus " +
+                    tevra::StatusName(tevra::Status()) + "\nhalfmove " + std::to_string(tevra::HalfmoveClock()) +
+                    "\nfullmove " + std::to_string(tevra::FullmoveNumber()) + "\n";
+    for (const std::string& w : words) r += "legal " + w + ' ' + SanOf(w) + '\n';
+    for (const std::string& san : sans) r += "san " + san + '\n';
+    return r;
+}
+
+// The game's position and its moves in SAN. A game that is not the live one
+// is played on the side and the live one put back.
+std::string Describe(const Game& g) {
+    Refusal refusal;
+    if (Extends(g)) return MakeLive(g, refusal) ? Position(heldSans) : Refused(refusal);
+    const tevra::Snapshot live = tevra::TakeSnapshot();
+    std::vector<std::string> sans;
+    const bool ok = Begin(g, refusal) && PlayFrom(g, 0, sans, refusal);
+    std::string r = ok ? Position(sans) : Refused(refusal);
+    tevra::RestoreSnapshot(live);
+    return r;
+}
+
+std::string Failed(const std::string& reason) { return "error " + reason + "\n"; }
+
+// The program's move for the side to move of the game, played into the live
+// game. maxDepth 1 to 20 caps the program's own depth as `tevra --max-depth N`
+// does; 0 leaves it.
+std::string Think(const Game& g, int maxDepth) {
+    if (maxDepth < 0 || maxDepth > 20) return Failed("maxDepth is 0 (the program's own depth) or 1 to 20");
+    Refusal refusal;
+    if (!MakeLive(g, refusal)) return Failed(refusal.reason);
+    const tevra::GameStatus status = tevra::Status();
+    if (status != tevra::GameStatus::Playing)
+        return Failed(std::string("the game is over: ") + tevra::StatusName(status));
+
+    tevra::SearchLimits limits;
+    if (maxDepth > 0 && maxDepth < tevra::ProgramDepth()) limits.depth = maxDepth;
+    const tevra::Snapshot before = tevra::TakeSnapshot();
+    const tevra::LimitedSearchReport report = tevra::PlayProgramMoveWithin(limits);
+    if (!report.found) return Failed("no legal move");
+
+    // The move's SAN is read in the position before it.
+    const tevra::Snapshot after = tevra::TakeSnapshot();
+    tevra::RestoreSnapshot(before);
+    const std::string san = tevra::San(report.move);
+    tevra::RestoreSnapshot(after);
+    held.moves.push_back(report.move);
+    heldSans.push_back(san);
+
+    std::ostringstream r;
+    r << "move " << report.move << "\nsan " << san << "\ndepth " << report.depth << "\nvalue " << report.value
+      << "\nmate " << (report.score.mate ? 1 : 0) << "\nscore " << report.score.value << "\nms "
+      << report.seconds * 1000 << "\n";
+    return r.str();
+}
+
+std::string answer;  // the last answer, read by the caller before the next call
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* tevra_describe(const char* fen, const char* moves) {
+    answer = Describe(GameOf(fen, moves));
+    return answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* tevra_think(const char* fen, const char* moves, int maxDepth) {
+    answer = Think(GameOf(fen, moves), maxDepth);
+    return answer.c_str();
+}
+
+}

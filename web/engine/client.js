@@ -1,0 +1,111 @@
+// The page's door to the engine: the program compiled to WebAssembly, thinking
+// in a Web Worker so that the page's thread is never held.
+//
+//   const engine = new Engine();             // { workerUrl } ; the worker starts on the first call
+//   await engine.ready();                    // the engine is loaded (rejects with the reason it is not)
+//   await engine.describe({ fen?, moves })   // the game's position, legal moves and SANs
+//   await engine.think(game, { maxDepth })   // the program's move for the side to move
+//   engine.cancel();                         // drops a think under way
+//
+// Calls are answered in the order they are made. The worker keeps the engine
+// at the game it last played, so a game that grows move by move is played as
+// the console's dialogue plays it.
+
+function abortError() {
+  const e = new Error('the engine was stopped');
+  e.name = 'AbortError';
+  return e;
+}
+
+function errorOf({ name, message }) {
+  const e = new Error(message);
+  e.name = name;
+  return e;
+}
+
+export class Engine {
+  constructor({ workerUrl = new URL('./worker.js', import.meta.url) } = {}) {
+    this.workerUrl = workerUrl;
+    this.worker = null;
+    this.loaded = null;
+    this.pending = new Map();  // id -> { op, message, resolve, reject }, in the order sent
+    this.nextId = 1;
+  }
+
+  start() {
+    if (this.worker) return;
+    const worker = new Worker(this.workerUrl, { type: 'module' });
+    this.worker = worker;
+    this.loaded = new Promise((resolve, reject) => {
+      worker.onmessage = ({ data }) => {
+        if (data.op === 'ready') return resolve();
+        if (data.op === 'failed') return this.fail(worker, new Error(data.reason), reject);
+        const call = this.pending.get(data.id);
+        if (!call) return;
+        this.pending.delete(data.id);
+        if ('error' in data) call.reject(errorOf(data.error));
+        else call.resolve(data.result);
+      };
+      // The worker's script itself did not load or run.
+      worker.onerror = (event) => {
+        event.preventDefault?.();
+        this.fail(worker, new Error(`the engine cannot load: ${event.message || 'its worker did not start'}`), reject);
+      };
+    });
+    // Nobody may be waiting for it: a failure is told through the calls.
+    this.loaded.catch(() => {});
+  }
+
+  // A worker that cannot load fails its calls; the next call tries a new one.
+  fail(worker, error, rejectLoaded) {
+    rejectLoaded(error);
+    if (this.worker !== worker) return;
+    worker.terminate();
+    this.worker = null;
+    const calls = [...this.pending.values()];
+    this.pending.clear();
+    for (const call of calls) call.reject(error);
+  }
+
+  ready() {
+    this.start();
+    return this.loaded;
+  }
+
+  call(op, message) {
+    this.start();
+    const id = this.nextId++;
+    return new Promise((resolve, reject) => {
+      this.pending.set(id, { op, message, resolve, reject });
+      this.worker.postMessage({ id, op, ...message });
+    });
+  }
+
+  describe(game) {
+    return this.call('describe', { game: plain(game) });
+  }
+
+  think(game, { maxDepth = 0 } = {}) {
+    return this.call('think', { game: plain(game), maxDepth });
+  }
+
+  // Stops the worker at once: every think pending (the one under way, any
+  // queued) is rejected with an AbortError; other calls pending are asked
+  // again, in order, of a new worker.
+  cancel() {
+    if (!this.worker) return;
+    this.worker.terminate();
+    this.worker = null;
+    const calls = [...this.pending.values()];
+    this.pending.clear();
+    for (const call of calls) {
+      if (call.op === 'think') call.reject(abortError());
+      else this.call(call.op, call.message).then(call.resolve, call.reject);
+    }
+  }
+}
+
+// The game as plain data (a page may hand in a proxy or a class).
+function plain(game) {
+  return { fen: game?.fen, moves: game?.moves ? [...game.moves] : [] };
+}

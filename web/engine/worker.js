@@ -1,0 +1,57 @@
+// The engine's worker: the program compiled to WebAssembly (tevra-engine.js
+// and .wasm beside this file, written by the build), answering the client's
+// messages one at a time, in the order they came.
+//
+//   in:  { id, op: 'describe', game }  |  { id, op: 'think', game, maxDepth }
+//   out: { id, result }  |  { id, error }  ;  once: { op: 'ready' } or { op: 'failed', reason }
+import createTevraEngine from './tevra-engine.js';
+import { readAnswer } from './answer.js';
+
+// The .wasm is fetched here, not by the loader: it is then compiled whatever
+// type the server gives the file.
+const loading = (async () => {
+  const response = await fetch(new URL('./tevra-engine.wasm', import.meta.url));
+  if (!response.ok) throw new Error(`tevra-engine.wasm: ${response.status} ${response.statusText}`);
+  return createTevraEngine({ wasmBinary: await response.arrayBuffer() });
+})();
+
+loading.then(() => self.postMessage({ op: 'ready' }),
+  (e) => self.postMessage({ op: 'failed', reason: `the engine cannot load: ${e?.message ?? e}` }));
+
+// The game as the engine takes it: its start and its moves one a line.
+function gameArgs(game) {
+  const fen = game?.fen ?? '';
+  const moves = game?.moves ?? [];
+  if (typeof fen !== 'string' || !Array.isArray(moves) || moves.some((m) => typeof m !== 'string' || m.includes('\n'))) {
+    throw new TypeError('a game is { fen?: string, moves: string[] }');
+  }
+  return [fen, moves.join('\n')];
+}
+
+function answer(engine, op, game, maxDepth) {
+  const [fen, moves] = gameArgs(game);
+  if (op === 'describe') return readAnswer('describe', engine.ccall('tevra_describe', 'string', ['string', 'string'], [fen, moves]));
+  if (op === 'think') {
+    const depth = maxDepth ?? 0;
+    if (!Number.isInteger(depth)) throw new TypeError('maxDepth is a whole number');
+    const r = readAnswer('think', engine.ccall('tevra_think', 'string', ['string', 'string', 'number'], [fen, moves, depth]));
+    if (r.error) throw new Error(r.error);
+    return r;
+  }
+  throw new TypeError(`unknown request ${op}`);
+}
+
+self.onmessage = async ({ data: { id, op, game, maxDepth } }) => {
+  let engine;
+  try {
+    engine = await loading;
+  } catch (e) {
+    self.postMessage({ id, error: { name: 'Error', message: `the engine cannot load: ${e?.message ?? e}` } });
+    return;
+  }
+  try {
+    self.postMessage({ id, result: answer(engine, op, game, maxDepth) });
+  } catch (e) {
+    self.postMessage({ id, error: { name: e?.name ?? 'Error', message: e?.message ?? String(e) } });
+  }
+};

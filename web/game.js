@@ -8,10 +8,6 @@ import {Engine} from "./engine/client.js"
 export const PROGRAM = "tevra"
 export const PROGRAM_PGN_NAME = "TEVRA 05/12/2004"
 export const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
-export const DRAW_REASONS = {
-    threefold: "threefold repetition", "fifty-move": "the fifty-move rule",
-    "insufficient-material": "insufficient material", stalemate: "stalemate",
-}
 
 export const engine = new Engine()
 
@@ -47,6 +43,8 @@ export function newGame({side, level, start}) {
 }
 
 // The game's status and result from the engine's description of its position.
+// The status is the engine's own name: "checkmate", "stalemate", "draw by
+// threefold repetition", ...; the page adds "resigned".
 function ended(game, pos) {
     if (pos.status === "playing") return {...game, status: "playing", result: "*", winner: null}
     if (pos.status === "checkmate") {

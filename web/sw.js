@@ -15,7 +15,7 @@ const FILES = [
     "vendor/cm-chessboard/assets/chessboard.css", "vendor/cm-chessboard/assets/pieces/standard.svg",
     "vendor/cm-chessboard/assets/extensions/markers/markers.css",
     "vendor/cm-chessboard/assets/extensions/markers/markers.svg",
-    "engine/client.js", "engine/worker.js", "engine/tevra-engine.js", "engine/tevra-engine.wasm",
+    "engine/client.js", "engine/worker.js", "engine/answer.js", "engine/tevra-engine.js", "engine/tevra-engine.wasm",
 ]
 
 self.addEventListener("install", (e) => {

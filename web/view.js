@@ -1,6 +1,6 @@
 // What the panel shows of a game: the status line, the result banner, the
 // move list, the controls, the past games. Functions of the state only.
-import {PROGRAM, DRAW_REASONS, colourName, other, over, personMoves, personToMove, sideToMove} from "./game.js"
+import {PROGRAM, colourName, other, over, personMoves, personToMove, sideToMove} from "./game.js"
 
 const $ = (id) => document.getElementById(id)
 export const ui = {
@@ -35,7 +35,7 @@ export function statusText(state) {
         case "resigned":
             return g.winner === g.side ? `${PROGRAM} resigned: you win.` : `You resigned: ${PROGRAM} wins.`
         default:
-            return `Draw by ${DRAW_REASONS[g.status] ?? g.status}.`
+            return g.status[0].toUpperCase() + g.status.slice(1) + "."
     }
 }
 
@@ -46,7 +46,8 @@ export function resultText(g) {
         case "playing": return ""
         case "checkmate": return `${score} checkmate, ${colourName(g.winner)} wins`
         case "resigned": return `${score} ${colourName(other(g.winner))} resigns`
-        default: return `${score} draw by ${DRAW_REASONS[g.status] ?? g.status}`
+        case "stalemate": return `${score} draw by stalemate`
+        default: return `${score} ${g.status}`
     }
 }
 

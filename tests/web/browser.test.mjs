@@ -76,6 +76,7 @@ function chessOf(san, fen) {
 }
 
 async function squareCentre(page, square) {
+    await page.locator("[data-testid=board]").scrollIntoViewIfNeeded()
     const box = await page.locator(`[data-testid=board] rect[data-square=${square}]`).boundingBox()
     return {x: box.x + box.width / 2, y: box.y + box.height / 2}
 }
@@ -397,24 +398,40 @@ test("a level chosen, kept over a reload; the game resumes after a reload on lin
     await context.close()
 })
 
-test("the program thinks in a worker: a click meanwhile is answered; a take-back drops its move", async () => {
-    const {page, context, errors} = await newPage()
-    // Every change of the status and the flip button, in order.
-    await page.evaluate(() => {
-        window.seen = []
-        const status = document.querySelector("[data-testid=status]")
-        const flip = document.querySelector("[data-testid=flip]")
-        new MutationObserver(() => window.seen.push(status.textContent)).observe(status, {childList: true, characterData: true, subtree: true})
-        new MutationObserver(() => window.seen.push(`flip ${flip.getAttribute("aria-pressed")}`)).observe(flip, {attributes: true})
+// A context whose engine worker holds each think until the test releases
+// one: the program is caught thinking for as long as a test needs. (The
+// service worker is kept out, so that the worker's script is the test's.)
+async function heldEngineContext() {
+    const context = await browser.newContext({viewport: {width: 1000, height: 700}, serviceWorkers: "block"})
+    await context.route("**/engine/worker.js", (route) => {
+        if (new URL(route.request().url()).search) return route.continue()
+        return route.fulfill({contentType: "text/javascript", body: `
+            import "./worker.js?held"
+            const answer = self.onmessage, held = []
+            let credit = 0  // thinks released before they came
+            const drain = () => { while (credit && held.length) { credit--; answer(held.shift()) } }
+            new BroadcastChannel("release-thinks").onmessage = () => { credit++; drain() }
+            self.onmessage = (e) => { if (e.data.op === "think") { held.push(e); drain() } else answer(e) }`})
     })
+    return context
+}
+const release = (page) => page.evaluate(() => new BroadcastChannel("release-thinks").postMessage(1))
+
+test("the program thinks in a worker: the page answers meanwhile; a take-back drops its move", async () => {
+    const {page, context, errors} = await openPage({context: await heldEngineContext()})
+    await page.goto(server.url + "/")
+    await waitForTurn(page, 0)
     await typeMove(page, "e4")
-    await statusIs(page, /tevra is thinking/)
+    await statusIs(page, /Black to move: tevra is thinking/)
+    await until(page, () => /thinking… [1-9]\d* s/.test(document.querySelector("[data-testid=thinking]").textContent))
     await page.click("[data-testid=flip]")
+    await until(page, () => document.querySelector("[data-testid=flip]").getAttribute("aria-pressed") === "true")
+    await page.click("[data-testid=nav-back]")
+    await until(page, () => document.querySelector("[data-testid=fen-text]").textContent.startsWith("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR "))
+    await page.click("[data-testid=nav-live]")
+    assert.match(await text(page, "status"), /tevra is thinking/)
+    await release(page)
     await waitForTurn(page, 2)
-    const seen = await page.evaluate(() => window.seen)
-    const flipped = seen.indexOf("flip true")
-    assert.ok(flipped > 0, JSON.stringify(seen))
-    assert.match(seen[flipped - 1], /thinking/, "the flip was answered while the program thought")
 
     // Taken back while it thinks: its move never comes.
     await typeMove(page, "Nf3")
@@ -422,6 +439,8 @@ test("the program thinks in a worker: a click meanwhile is answered; a take-back
     await page.click("[data-testid=takeback]")
     await waitForTurn(page, 2)
     await typeMove(page, "d4")
+    await statusIs(page, /tevra is thinking/)
+    await release(page)
     const san = await waitForTurn(page, 4)
     assert.equal(san[2], "d4")
     assert.deepEqual(errors, [])

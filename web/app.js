@@ -364,6 +364,9 @@ async function startGame(side, level, start) {
     stop()
     setMessage("")
     announce("")
+    // A game left without a move holds nothing worth a place in the list.
+    const left = state.game
+    if (left && !left.moves.length && !left.startFen && left.status === "playing") await deleteGame(left.id)
     const {game} = await saveGame(newGame({side, level, start}))
     await show(game, {settings: false})
     if (start) announce(`Started from the position given: ${side === "white" ? "White" : "Black"} is yours.`)

@@ -527,11 +527,12 @@ test("side drawn at random, dark colour scheme, phone width", async () => {
     await page.check("[data-testid=side-random]")
     for (let games = 1; sides.size < 2; games++) {
         assert.ok(games < 30, "both colours drawn")
-        const count = await page.locator("[data-testid=past-game]").count()
+        const shownId = () => page.evaluate(() => document.querySelector("[data-testid=past-game]:has([aria-current=true])")?.dataset.id)
+        const before = await shownId()
         await page.click("[data-testid=new-game]")
-        await until(page, (count) => document.querySelectorAll("[data-testid=past-game]").length === count + 1 &&
+        await until(page, (before) => document.querySelector("[data-testid=past-game]:has([aria-current=true])")?.dataset.id !== before &&
             /your turn/.test(document.querySelector("[data-testid=status]").textContent) &&
-            !document.querySelector("[data-testid=move-input]").readOnly, count)
+            !document.querySelector("[data-testid=move-input]").readOnly, before)
         sides.add((await text(page, "status")).startsWith("White") ? "white" : "black")
     }
     await page.check("input[name=side][value=black]")

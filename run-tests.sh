@@ -37,6 +37,7 @@ command -v make     >/dev/null 2>&1 || missing+=(make)
 command -v faketime >/dev/null 2>&1 || missing+=(faketime)
 command -v node     >/dev/null 2>&1 || missing+=(nodejs)
 command -v npm      >/dev/null 2>&1 || missing+=(npm)
+command -v em++     >/dev/null 2>&1 || missing+=(emscripten)
 command -v clang++  >/dev/null 2>&1 || missing+=(clang)
 compgen -G '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' >/dev/null ||
   missing+=(libclang-rt-14-dev)

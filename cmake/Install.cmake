@@ -64,8 +64,11 @@ if(TARGET tevra-uci)
 endif()
 
 # The page, where the installed tevra-web looks for it (its path relative to
-# the programs' folder is compiled into tevra-web).
-if(TARGET tevra-web AND EXISTS ${CMAKE_SOURCE_DIR}/web)
+# the programs' folder is compiled into tevra-web): the page folder the build
+# assembles (with the engine as WebAssembly, cmake/Wasm.cmake), else web/.
+if(TARGET tevra-web AND TARGET tevra-page)
+  install(DIRECTORY ${TEVRA_PAGE_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tevra/web COMPONENT tevra-web)
+elseif(TARGET tevra-web AND EXISTS ${CMAKE_SOURCE_DIR}/web)
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/web/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tevra/web
     COMPONENT tevra-web
     PATTERN node_modules EXCLUDE

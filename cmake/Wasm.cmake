@@ -14,7 +14,10 @@ find_program(TEVRA_EMCMAKE emcmake)
 find_program(TEVRA_EMXX em++)
 set(TEVRA_WASM OFF)
 set(page_engine_files)
-if(TEVRA_EMCMAKE AND TEVRA_EMXX)
+if(TEVRA_SANITIZE)
+  # The sanitizers do not reach into WebAssembly: the plain build has it.
+  message(STATUS "TEVRA_SANITIZE: the engine is not built as WebAssembly here")
+elseif(TEVRA_EMCMAKE AND TEVRA_EMXX)
   set(TEVRA_WASM ON)
   include(ExternalProject)
   # The engine's units as this build lists them (written only when they change).

@@ -1,0 +1,198 @@
+#!/usr/bin/env node
+// Games through the WebAssembly engine choose the xboard dialogue's moves.
+//
+//   node partite.mjs --tevra BIN --engine tevra-engine-node.js [--seed S]
+//                    [--plies N] [--max-depth D] [--date DATE] [--timeout SEC]
+//
+// tevra's xboard dialogue plays two games against seeded-random legal moves,
+// each in a process of its own as the web room's were (`--max-depth D` when D
+// is not 0): the program white ("new", "go"), then black. Then the
+// WebAssembly engine, one instance for both games, is asked as the page asks
+// its worker: before each of the program's moves a description of the game so
+// far (now and then of an earlier position too, as when the player looks
+// back), then a think, whose move must be the dialogue's. A position the
+// program has no move in must be refused as over. Each game's descriptions
+// must give chess.js's SANs, legal moves and status. Both run at the same
+// frozen date (faketime; the engine's clock held by hand), so the random pick
+// among equal moves repeats.
+import { spawn, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import { createRequire } from 'node:module';
+import os from 'node:os';
+import path from 'node:path';
+import readline from 'node:readline';
+import { Failure, findMove, loadChess, parseArgs, randomMove, rng } from '../uci/processo.mjs';
+import { readAnswer } from '../../web/engine/answer.js';
+
+const USAGE = 'node partite.mjs --tevra BIN --engine JS [--seed S] [--plies N] [--max-depth D] [--date DATE] [--timeout SEC]';
+const o = parseArgs(process.argv.slice(2),
+  { tevra: '', engine: '', seed: 1, plies: 40, 'max-depth': 0, date: '2024-03-01 12:00:00', timeout: 120 }, USAGE);
+if (!o.tevra || !o.engine) { console.error(`usage: ${USAGE}`); process.exit(2); }
+const Chess = await loadChess();
+if (spawnSync('faketime', ['-f', o.date, 'true']).status !== 0) {
+  console.log('FAIL: faketime is not installed: run ./run-tests.sh once (it installs it)');
+  process.exit(1);
+}
+// The date read in UTC on both sides.
+process.env.TZ = 'UTC';
+const FROZEN = Date.parse(`${o.date.replace(' ', 'T')}Z`);
+const NO_MOVE = 'TEVRA nessuna mossa legale per la posizione';
+const maxDepth = o['max-depth'];
+
+// tevra under faketime in a folder of its own (for its trace file), read line by line.
+function startTevra() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tevra-wasm-test-'));
+  const args = ['-f', o.date, path.resolve(o.tevra), ...(maxDepth ? ['--max-depth', String(maxDepth)] : [])];
+  const proc = spawn('faketime', args, { cwd: dir, stdio: ['pipe', 'pipe', 'inherit'] });
+  const lines = [];
+  let waiter = null;
+  let ended = false;
+  const wake = () => { if (waiter) { const w = waiter; waiter = null; w(); } };
+  readline.createInterface({ input: proc.stdout, crlfDelay: Infinity }).on('line', (l) => { lines.push(l); wake(); });
+  // The prompt comes without a newline: the dialogue's reads are seen by what follows.
+  proc.on('close', () => { ended = true; wake(); });
+  return {
+    send(text) { proc.stdin.write(`${text}\n`); },
+    async line(what) {
+      const timer = setTimeout(() => { proc.kill('SIGKILL'); }, o.timeout * 1000);
+      try {
+        for (;;) {
+          if (lines.length) return lines.shift();
+          if (ended) throw new Failure(`tevra ended while ${what}`);
+          await new Promise((resolve) => { waiter = resolve; });
+        }
+      } finally {
+        clearTimeout(timer);
+      }
+    },
+    async close() {
+      proc.stdin.end('quit\n');
+      if (!ended) await new Promise((resolve) => proc.on('close', resolve));
+      fs.rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
+
+// One game through the xboard dialogue; `colour` is the program's, 'w' or 'b'.
+async function xboardGame(colour, rand) {
+  const eng = startTevra();
+  const game = new Chess();
+  const moves = [];
+  let noMove = false;
+  try {
+    eng.send('xboard');
+    eng.send('new');
+    if (colour === 'w') eng.send('go');
+    for (;;) {
+      if (game.turn() === colour) {
+        let l;
+        do l = await eng.line(`waiting for the dialogue's move after ${moves.join(' ') || 'no move'}`);
+        while (!l.startsWith('move ') && l !== NO_MOVE && !l.includes(NO_MOVE));
+        if (l.includes(NO_MOVE)) {
+          noMove = true;
+          break;
+        }
+        const m = l.slice(5);
+        game.move(findMove(game, m));
+        moves.push(m);
+        if (game.isCheckmate() || game.isStalemate()) break;
+      } else {
+        if (moves.length >= o.plies) break;
+        const t = randomMove(game, rand);
+        game.move(findMove(game, t));
+        moves.push(t);
+        eng.send(t);
+      }
+    }
+  } finally {
+    await eng.close();
+  }
+  return { colour, moves, noMove };
+}
+
+// The engine's two calls as the worker makes them, at the frozen date.
+const createTevraEngine = createRequire(import.meta.url)(path.resolve(o.engine));
+const engine = await createTevraEngine();
+function ask(op, moves) {
+  const now = Date.now;
+  Date.now = () => FROZEN;
+  try {
+    const text = op === 'think'
+      ? engine.ccall('tevra_think', 'string', ['string', 'string', 'number'], ['', moves.join('\n'), maxDepth])
+      : engine.ccall('tevra_describe', 'string', ['string', 'string'], ['', moves.join('\n')]);
+    return readAnswer(op, text);
+  } finally {
+    Date.now = now;
+  }
+}
+
+// The description of a game must be chess.js's.
+function checkDescription(moves, where) {
+  const d = ask('describe', moves);
+  const game = new Chess();
+  for (const m of moves) game.move(findMove(game, m));
+  const legal = game.moves({ verbose: true }).map((x) => x.from + x.to + (x.promotion ?? '')).sort();
+  const status = game.isCheckmate() ? 'checkmate' : game.isStalemate() ? 'stalemate' : null;
+  const problems = [];
+  if (!d.ok) problems.push(`refused: ${d.reason}`);
+  else {
+    if (d.sans.join(' ') !== game.history().join(' ')) problems.push(`SANs ${d.sans.join(' ')}, chess.js ${game.history().join(' ')}`);
+    if (d.legal.map((x) => x.move).join(' ') !== legal.join(' ')) problems.push(`legal ${d.legal.map((x) => x.move).join(' ')}, chess.js ${legal.join(' ')}`);
+    for (const { move, san } of d.legal) {
+      const after = new Chess(game.fen());
+      const played = after.move(findMove(after, move, true));
+      if (played.san !== san) problems.push(`SAN of ${move}: ${san}, chess.js ${played.san}`);
+    }
+    if (d.fen !== game.fen()) problems.push(`FEN ${d.fen}, chess.js ${game.fen()}`);
+    if (d.whiteToMove !== (game.turn() === 'w') || d.inCheck !== game.inCheck()) problems.push('side to move or check');
+    if (status && d.status !== status) problems.push(`status ${d.status}, expected ${status}`);
+  }
+  if (problems.length) throw new Failure(`${where}: description of ${moves.join(' ') || 'the start'}: ${problems.join('; ')}`);
+  return d;
+}
+
+function replay(rec, g) {
+  let compared = 0;
+  const total = rec.moves.length + (rec.noMove ? 1 : 0);
+  for (let i = 0; i < total; i++) {
+    const programs = (i % 2 === 0) === (rec.colour === 'w');
+    if (!programs) continue;
+    const sofar = rec.moves.slice(0, i);
+    const where = `game ${g + 1}, ply ${i + 1} (after ${sofar.join(' ') || 'no move'})`;
+    const d = checkDescription(sofar, where);
+    // Looking back at an earlier position leaves the live game as it is.
+    if (compared % 3 === 2) checkDescription(sofar.slice(0, compared), where);
+    const r = ask('think', sofar);
+    if (i === rec.moves.length) {
+      if (!r.error || !/^the game is over/.test(r.error)) throw new Failure(`${where}: no legal move, but the engine answered ${JSON.stringify(r)}`);
+    } else if (d.status !== 'playing') {
+      // A draw by the rules: the dialogue does not know them, the engine stops there.
+      if (!r.error) throw new Failure(`${where}: the game is ${d.status} but the engine moved`);
+      console.log(`  game ${g + 1} ends as ${d.status} at ply ${i + 1}`);
+      return compared;
+    } else if (r.move !== rec.moves[i]) {
+      throw new Failure(`${where}: the engine plays ${r.move ?? JSON.stringify(r)}, the dialogue played ${rec.moves[i]}`);
+    }
+    compared++;
+  }
+  checkDescription(rec.moves, `game ${g + 1}, end`);
+  return compared;
+}
+
+try {
+  const rand = rng(o.seed);
+  const games = [await xboardGame('w', rand), await xboardGame('b', rand)];
+  let n = 0;
+  for (const [g, rec] of games.entries()) {
+    console.log(`game ${g + 1}, program ${rec.colour === 'w' ? 'white' : 'black'}: ${rec.moves.length} plies` +
+      `${rec.noMove ? ', then the program has no legal move' : ''}`);
+    console.log(`  ${rec.moves.join(' ')}`);
+    n += replay(rec, g);
+  }
+  console.log(`OK: ${n} program moves of the WebAssembly engine equal to the xboard dialogue's ` +
+    `(seed ${o.seed}${maxDepth ? `, max depth ${maxDepth}` : ''})`);
+} catch (e) {
+  if (!(e instanceof Failure)) throw e;
+  console.log(`FAIL: ${e.message}`);
+  process.exit(1);
+}

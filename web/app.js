@@ -37,7 +37,7 @@ const board = new Board(ui.board, (from, to, fromPointer) => {
 
 // The person may move: their turn in a game under way, looking at its position.
 const canPlay = () => Boolean(state.game && state.pos) && personToMove(state.game) && !state.pending &&
-    !state.thinking && state.viewPly === null
+    !state.thinking && state.viewPly === null && ui.promotion.hidden
 
 // Redraws everything from the state; `animate` slides the pieces that moved.
 async function render(animate = false) {
@@ -95,6 +95,7 @@ async function renderPast() {
 // Drops whatever is under way for the game shown: the program's think (its
 // move is never played) and a move on its way.
 function stop() {
+    ui.confirmResign.hidden = true
     state.generation++
     state.abort.abort()
     state.abort = new AbortController()
@@ -330,12 +331,24 @@ ui.takeback.addEventListener("click", async () => {
     announce(`Taken back: ${g.sans.length ? `the last move is ${g.sans.at(-1)}` : "the start position"}.`)
 })
 
-ui.resign.addEventListener("click", async () => {
+// Resigning asks first; any change of the game withdraws the question.
+ui.resign.addEventListener("click", () => {
+    if (!state.game || state.game.status !== "playing") return
+    ui.confirmResign.hidden = false
+    ui.resignNo.focus()
+})
+ui.resignNo.addEventListener("click", () => {
+    ui.confirmResign.hidden = true
+    ui.resign.focus()
+})
+ui.resignYes.addEventListener("click", async () => {
+    ui.confirmResign.hidden = true
     if (!state.game || state.game.status !== "playing") return
     stop()
     if (!await commit(resigned(state.game))) return
     await render()
     reportEnd(state.game)
+    ui.rematch.focus()
 })
 
 async function copy(text, what) {
@@ -369,6 +382,7 @@ async function startGame(side, level, start) {
     if (left && !left.moves.length && !left.startFen && left.status === "playing") await deleteGame(left.id)
     const {game} = await saveGame(newGame({side, level, start}))
     await show(game, {settings: false})
+    if (left?.moves.length) announce("The game before is kept under Games on this device.")
     if (start) announce(`Started from the position given: ${side === "white" ? "White" : "Black"} is yours.`)
 }
 
@@ -377,6 +391,7 @@ ui.moveForm.addEventListener("submit", async (e) => {
     const text = ui.moveInput.value.trim()
     if (!text || !state.game) return
     if (state.viewPly !== null) await view(Infinity)
+    if (!ui.promotion.hidden) return setMessage("Choose the piece for the promotion first, or Cancel.")
     if (!canPlay()) return
     const legal = findMove(state.pos.legal, text)
     if (!legal) {

@@ -57,6 +57,7 @@ export class Board {
 
     async show(fen, {lastMove = null, check = null, animate = false} = {}) {
         await this.widget.setPosition(fen, animate)
+        this.hideDrawing()
         this.marks = {last: lastMove, check}
         this.mark()
         this.label()
@@ -85,7 +86,14 @@ export class Board {
         this.turning = this.turning.then(() => side === this.orientation() ? undefined
             : this.widget.setOrientation(side === "white" ? COLOR.white : COLOR.black))
         await this.turning
+        this.hideDrawing()
         this.mark()
+    }
+
+    // The drawing says nothing to a screen reader that the board's own name
+    // and the pieces in words do not say better.
+    hideDrawing() {
+        for (const svg of this.element.querySelectorAll("svg")) svg.setAttribute("aria-hidden", "true")
     }
 
     // A move not given on the board (typed, or the program's) slid into place.

@@ -12,7 +12,8 @@ export const ui = {
     navForward: $("nav-forward"), navEnd: $("nav-end"), navLive: $("nav-live"), pgn: $("pgn"),
     pgnText: $("pgn-text"), pgnDownload: $("pgn-download"), fenCopy: $("fen-copy"), fenText: $("fen-text"),
     rematch: $("rematch"), again: $("again"), importText: $("import-text"), importButton: $("import"),
-    pastGames: $("past-games"), exportAll: $("export-all"),
+    pastGames: $("past-games"), exportAll: $("export-all"), moveHelp: $("move-help"), newGame: $("new-game"),
+    confirmResign: $("confirm-resign"), resignYes: $("resign-yes"), resignNo: $("resign-no"),
 }
 
 export const setMessage = (text) => { ui.message.textContent = text || "" }
@@ -111,6 +112,9 @@ export function renderControls(state, canPlay) {
     // focus stays where the person put it; disabled once the game is over.
     ui.moveInput.readOnly = !canPlay
     ui.moveInput.disabled = over(g)
+    // An ended game takes no move, and its banner's New game is the one shown.
+    ui.moveForm.hidden = ui.moveHelp.hidden = ui.newGame.hidden = over(g)
+    if (g.status !== "playing") ui.confirmResign.hidden = true
     ui.status.textContent = statusText(state)
 }
 

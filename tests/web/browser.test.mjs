@@ -13,6 +13,8 @@ import {chromium} from "playwright-core"
 import {Chess} from "chess.js"
 import {serveStatic, legalMoves, longGame, seeded} from "./helpers.mjs"
 
+const AXE = new URL("./node_modules/axe-core/axe.min.js", import.meta.url).pathname
+
 const ARTIFACTS = process.env.TEVRA_WEB_ARTIFACTS ?? path.join(tmpdir(), "tevra-web-artifacts")
 // The installed page folder: build/web beside the tevra-web built with it.
 const ROOT = process.env.TEVRA_WEB_ROOT ?? path.join(path.dirname(process.env.TEVRA_WEB), "web")
@@ -113,6 +115,13 @@ async function importGame(page, pasted, {side = "white", level = "0"} = {}) {
     if (!await page.isVisible("[data-testid=import-text]")) await page.click("#import-box summary")
     await page.fill("[data-testid=import-text]", pasted)
     await page.click("[data-testid=import]")
+}
+
+// Resigning asks first: the question, then yes.
+async function resign(page) {
+    await page.click("[data-testid=resign]")
+    await page.click("[data-testid=resign-yes]")
+    await page.locator("[data-testid=result]").waitFor()
 }
 
 async function newPage(options) {
@@ -244,12 +253,21 @@ test("take back, resign, the result banner, PGN copied and FEN shown, rematch", 
     const san = await waitForTurn(page, 4)
     assert.equal(san[2], "Nf3")
 
+    // Resigning asks first; no leaves the game as it was.
     await page.click("[data-testid=resign]")
-    await page.locator("[data-testid=result]").waitFor()
+    await page.locator("[data-testid=resign-yes]").waitFor()
+    await page.click("[data-testid=resign-no]")
+    await page.locator("[data-testid=resign-yes]").waitFor({state: "hidden"})
+    assert.equal(await page.isVisible("[data-testid=result]"), false)
+    assert.deepEqual(await waitForTurn(page, 4), san)
+    await resign(page)
     assert.equal(await text(page, "result"), "0-1 White resigns")
     assert.match(await text(page, "status"), /You resigned/)
     assert.equal(await page.isDisabled("[data-testid=move-input]"), true)
     assert.equal(await page.isDisabled("[data-testid=resign]"), true)
+    // The ended game shows no move field, and New game once.
+    assert.equal(await page.isVisible("[data-testid=move-input]"), false)
+    assert.equal(await page.locator("button:visible", {hasText: /^New game$/}).count(), 1)
 
     await page.click("details.export summary")
     await page.click("[data-testid=pgn]")
@@ -317,17 +335,39 @@ test("a PGN and a FEN imported start where they should; refused ones say why", a
     await context.close()
 })
 
-test("promotion offers every piece; the knight is played", async () => {
+test("promotion offers every piece in a modal dialog that any change of the game closes; the knight is played", async () => {
     const {page, context, errors} = await newPage()
-    await importGame(page, "1. a4 b5 2. axb5 a6 3. bxa6 Bb7 4. axb7 Nc6")
+    const dialog = page.locator("#promotion")
+    const pgn = "1. a4 b5 2. axb5 a6 3. bxa6 Bb7 4. axb7 Nc6"
+    await importGame(page, pgn)
     await waitForTurn(page, 8)
     await clickMove(page, "b7", "a8")
-    const dialog = page.locator("#promotion")
     await dialog.waitFor({state: "visible"})
     assert.deepEqual(await dialog.locator("button[data-piece]:not(.cancel):visible").allTextContents(),
                      ["Queen", "Rook", "Bishop", "Knight"])
     await page.locator("[data-testid=board] g[data-piece=wp][data-square=a8]").waitFor()
     await page.screenshot({path: path.join(ARTIFACTS, "web-promotion.png")})
+    // The focus stays inside; Escape cancels, the pawn goes back.
+    for (let i = 0; i < 6; i++) {
+        await page.keyboard.press(i % 2 ? "Shift+Tab" : "Tab")
+        assert.ok(await page.evaluate(() => document.querySelector("#promotion").contains(document.activeElement)), `Tab ${i}`)
+    }
+    await page.keyboard.press("Escape")
+    await dialog.waitFor({state: "hidden"})
+    await page.locator("[data-testid=board] g[data-piece=wp][data-square=b7]").waitFor()
+    // While it is open a typed move waits; a new game closes it.
+    await clickMove(page, "b7", "a8")
+    await dialog.waitFor({state: "visible"})
+    await typeMove(page, "Ra2")
+    await messageIs(page, /Choose the piece for the promotion first/)
+    assert.equal((await sanOf(page)).length, 8)
+    await page.click("[data-testid=new-game]")
+    await dialog.waitFor({state: "hidden"})
+    await waitForTurn(page, 0)
+
+    await importGame(page, pgn)
+    await waitForTurn(page, 8)
+    await clickMove(page, "b7", "a8")
     await dialog.locator("button[data-piece=n]").click()
     const san = await waitForTurn(page, 10)
     assert.equal(san[8], "bxa8=N")
@@ -451,14 +491,14 @@ test("games on the device: a finished game listed, opened, replayed, exported, d
     const {page, context, errors} = await newPage()
     await typeMove(page, "e4")
     const san = await waitForTurn(page, 2)
-    await page.click("[data-testid=resign]")
-    await page.locator("[data-testid=result]").waitFor()
+    await resign(page)
     const entries = page.locator("[data-testid=past-games] [data-testid=past-game]")
     await until(page, () => /0-1/.test(document.querySelector("[data-testid=past-game]").textContent))
     assert.match(await entries.first().textContent(), /you white · full strength · 0-1 · 1 move/)
 
-    // A new game is a new entry; the finished one stays.
-    await page.click("[data-testid=new-game]")
+    // A new game (the banner's: the form's button gives way to it) is a new entry; the finished one stays.
+    assert.equal(await page.isVisible("[data-testid=new-game]"), false)
+    await page.click("[data-testid=again]")
     await waitForTurn(page, 0)
     await until(page, () => document.querySelectorAll("[data-testid=past-game]").length === 2)
     await page.reload()
@@ -567,6 +607,53 @@ test("screenshots: desktop light and dark", async () => {
         await waitForTurn(page, 10)
         await page.waitForLoadState("networkidle")
         await page.screenshot({path: path.join(ARTIFACTS, `web-desktop-${colorScheme}.png`)})
+        assert.deepEqual(errors, [])
+        await context.close()
+    }
+})
+
+// WCAG's contrast ratio of two CSS colours "rgb(r, g, b)".
+function contrast(a, b) {
+    const luminance = (css) => {
+        const [r, g, bl] = css.match(/\d+/g).slice(0, 3).map((v) => {
+            const c = Number(v) / 255
+            return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4
+        })
+        return 0.2126 * r + 0.7152 * g + 0.0722 * bl
+    }
+    const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x)
+    return (hi + 0.05) / (lo + 0.05)
+}
+
+test("a wide window: the board grows, its coordinates read clearly, axe finds nothing serious", async () => {
+    for (const colorScheme of ["light", "dark"]) {
+        const {page, context, errors} = await newPage({viewport: {width: 1366, height: 768}, colorScheme})
+        const box = await page.locator("[data-testid=board]").boundingBox()
+        assert.ok(box.width >= 650, `the board is ${box.width} px wide in a 1366 x 768 window`)
+        assert.ok(box.y + box.height <= 768, "and fits its height")
+        const [ink, paper] = await page.evaluate(() => [
+            getComputedStyle(document.querySelector("[data-testid=board] .coordinate")).fill,
+            getComputedStyle(document.querySelector("[data-testid=board] .border")).fill])
+        assert.ok(contrast(ink, paper) >= 4.5, `coordinates ${ink} on ${paper}: ${contrast(ink, paper).toFixed(1)}:1`)
+
+        // The page playing, browsing, asking about a resignation, and ended.
+        const serious = async (state) => {
+            await page.addScriptTag({path: AXE})
+            const {violations} = await page.evaluate(() => window.axe.run(document, {resultTypes: ["violations"]}))
+            const bad = violations.filter((v) => v.impact === "serious" || v.impact === "critical")
+            assert.deepEqual(bad.map((v) => `${state}: ${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`), [])
+        }
+        await page.click("#import-box summary")
+        await page.click("details.export summary")
+        await serious("playing")
+        await typeMove(page, "e4")
+        await waitForTurn(page, 2)
+        await page.click("[data-testid=nav-back]")
+        await page.click("[data-testid=resign]")
+        await serious("browsing, asked to resign")
+        await page.click("[data-testid=resign-yes]")
+        await page.locator("[data-testid=result]").waitFor()
+        await serious("ended")
         assert.deepEqual(errors, [])
         await context.close()
     }

@@ -1,24 +1,31 @@
-// The page in Debian's chromium, driven by playwright-core: moves by clicks,
-// drag, the keyboard and typed SAN, the program's replies, browsing the game,
-// flip, take-back, resignation, PGN and FEN, a draw, levels, a reload while
-// the program thinks, a game the server lost, dark scheme and phone width.
-// Screenshots go to TEVRA_WEB_ARTIFACTS.
+// The page in Debian's chromium, driven by playwright-core, served as plain
+// files (no API: the engine is WebAssembly in the page's worker): whole games
+// by clicks, drag, the keyboard and typed moves, browsing, flip, take-back,
+// resignation, PGN and FEN, draws, promotion, levels, reloads on line and
+// off, the games kept on the device, imports, two windows on one game, dark
+// scheme and phone width. Screenshots go to TEVRA_WEB_ARTIFACTS.
 import {test, before, after} from "node:test"
 import assert from "node:assert/strict"
-import {mkdirSync} from "node:fs"
+import {mkdirSync, readFileSync, statSync} from "node:fs"
 import {tmpdir} from "node:os"
 import path from "node:path"
 import {chromium} from "playwright-core"
 import {Chess} from "chess.js"
-import {startServer, childPids, replay, legalMoves, longGame} from "./helpers.mjs"
+import {serveStatic, legalMoves, longGame, seeded} from "./helpers.mjs"
+
+const AXE = new URL("./node_modules/axe-core/axe.min.js", import.meta.url).pathname
 
 const ARTIFACTS = process.env.TEVRA_WEB_ARTIFACTS ?? path.join(tmpdir(), "tevra-web-artifacts")
+// The installed page folder: build/web beside the tevra-web built with it.
+const ROOT = process.env.TEVRA_WEB_ROOT ?? path.join(path.dirname(process.env.TEVRA_WEB), "web")
+const TIMEOUT = 60000  // a bound for a hung page, not a measure: every wait is for a state
 
 let server, browser
 
 before(async () => {
     mkdirSync(ARTIFACTS, {recursive: true})
-    server = await startServer()
+    statSync(path.join(ROOT, "engine", "client.js"))  // the page folder with its engine, or a clear failure
+    server = await serveStatic(ROOT)
     browser = await chromium.launch({
         executablePath: "/usr/bin/chromium",
         args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -30,39 +37,48 @@ before(async () => {
 after(async () => {
     await browser?.close()
     await server?.stop()
+    // Plain files only: the page never asks a server for a game.
+    assert.deepEqual(server?.requests.filter((r) => /\/api\//.test(r)) ?? [], [])
 })
 
-async function openPage({viewport = {width: 1000, height: 700}, colorScheme = "light"} = {}) {
-    const context = await browser.newContext({viewport, colorScheme})
+async function openPage({viewport = {width: 1000, height: 700}, colorScheme = "light", context} = {}) {
+    context ??= await browser.newContext({viewport, colorScheme})
     const page = await context.newPage()
     const errors = []
     page.on("pageerror", (e) => errors.push(e.message))
     page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()) })
+    page.setDefaultTimeout(TIMEOUT)
     return {page, context, errors}
 }
 
 const text = (page, id) => page.textContent(`[data-testid=${id}]`)
 const sanOf = async (page) => (await text(page, "san-moves")).split(" ").filter(Boolean)
-const statusIs = (page, re) => page.waitForFunction((source) =>
-    new RegExp(source).test(document.querySelector("[data-testid=status]").textContent), re.source, {timeout: 30000})
+const until = (page, fn, arg) => page.waitForFunction(fn, arg, {timeout: TIMEOUT})
+const statusIs = (page, re) => until(page, (source) =>
+    new RegExp(source).test(document.querySelector("[data-testid=status]").textContent), re.source)
+const messageIs = (page, re) => until(page, (source) =>
+    new RegExp(source).test(document.querySelector("#message").textContent), re.source)
 
-// Waits until the game holds `count` moves and it is the person's turn again.
+// Waits until the game holds `count` moves and the person may play: the
+// status says so and the field takes a move.
 async function waitForTurn(page, count) {
-    await page.waitForFunction(([n]) => {
+    await until(page, ([n]) => {
         const san = document.querySelector("[data-testid=san-moves]").textContent.split(" ").filter(Boolean)
-        return san.length === n && /your turn/.test(document.querySelector("[data-testid=status]").textContent)
-    }, [count], {timeout: 30000})
+        return san.length === n && /your turn/.test(document.querySelector("[data-testid=status]").textContent) &&
+            !document.querySelector("[data-testid=move-input]").readOnly
+    }, [count])
     return sanOf(page)
 }
 
-// The game as chess.js plays the SAN the page shows.
-function chessOf(san) {
-    const chess = new Chess()
+// The game as chess.js plays the SAN the page shows, from `fen`.
+function chessOf(san, fen) {
+    const chess = new Chess(fen)
     for (const m of san) chess.move(m)
     return chess
 }
 
 async function squareCentre(page, square) {
+    await page.locator("[data-testid=board]").scrollIntoViewIfNeeded()
     const box = await page.locator(`[data-testid=board] rect[data-square=${square}]`).boundingBox()
     return {x: box.x + box.width / 2, y: box.y + box.height / 2}
 }
@@ -92,33 +108,31 @@ async function typeMove(page, word) {
     await page.press("[data-testid=move-input]", "Enter")
 }
 
-// A new game whose first moves are given (both sides'), sent by the page's
-// own New game button: the request is extended on its way.
-async function newGameFrom(page, side, moves) {
-    await page.route("**/api/games", async (route) => {
-        const body = route.request().postDataJSON()
-        await route.continue({postData: JSON.stringify({...body, moves})})
-    })
+// A game started from pasted text, the person playing `side` at `level`.
+async function importGame(page, pasted, {side = "white", level = "0"} = {}) {
     await page.check(`input[name=side][value=${side}]`)
-    const created = page.waitForResponse((r) => r.request().method() === "POST" && r.url().endsWith("/api/games"))
-    await page.click("[data-testid=new-game]")
-    assert.equal((await created).status(), 201)
-    await page.unroute("**/api/games")
+    await page.selectOption("[data-testid=level]", level)
+    if (!await page.isVisible("[data-testid=import-text]")) await page.click("#import-box summary")
+    await page.fill("[data-testid=import-text]", pasted)
+    await page.click("[data-testid=import]")
 }
 
-// The process serving the game this page starts with `start`.
-async function engineOf(start) {
-    const before = childPids(server.pid).map((c) => c.pid)
-    await start()
-    const pids = childPids(server.pid).map((c) => c.pid).filter((p) => !before.includes(p))
-    assert.equal(pids.length, 1)
-    return pids[0]
+// Resigning asks first: the question, then yes.
+async function resign(page) {
+    await page.click("[data-testid=resign]")
+    await page.click("[data-testid=resign-yes]")
+    await page.locator("[data-testid=result]").waitFor()
 }
 
-test("play as white by clicks and by SAN and coordinates typed; focus stays put", async () => {
-    const {page, context, errors} = await openPage()
-    await page.goto(server.url + "/")
-    assert.deepEqual(await waitForTurn(page, 0), [])
+async function newPage(options) {
+    const opened = await openPage(options)
+    await opened.page.goto(server.url + "/")
+    await waitForTurn(opened.page, 0)
+    return opened
+}
+
+test("a whole game against the engine in the page, by clicks, drag, SAN and coordinates", async () => {
+    const {page, context, errors} = await newPage()
     assert.match(await text(page, "status"), /White to move: your turn/)
 
     await clickMove(page, "g1", "f3")
@@ -126,13 +140,11 @@ test("play as white by clicks and by SAN and coordinates typed; focus stays put"
     assert.equal(san[0], "Nf3")
     chessOf(san)  // the reply is legal SAN
     assert.match(await text(page, "announce"), new RegExp(`tevra played ${san[1].replace("+", "\\+")}`))
-    // The reply stands on the board, and the last move is marked.
     assert.equal(await page.locator("[data-testid=board] .marker-last-move").count(), 2)
     assert.notEqual(await page.evaluate(() => document.activeElement?.dataset.testid), "move-input")
 
     // SAN typed, then coordinates typed: the focus stays in the field.
-    const chess = chessOf(san)
-    const typed = chess.moves().find((m) => /^[de][34]$/.test(m)) ?? chess.moves()[0]
+    const typed = chessOf(san).moves().find((m) => /^[de][34]$/.test(m)) ?? chessOf(san).moves()[0]
     await page.click("[data-testid=move-input]")
     await typeMove(page, typed)
     san = await waitForTurn(page, 4)
@@ -143,41 +155,54 @@ test("play as white by clicks and by SAN and coordinates typed; focus stays put"
     const expected = chessOf(san.slice(0, 4)).move({from: coordinate.slice(0, 2), to: coordinate.slice(2, 4), promotion: coordinate[4]}).san
     assert.equal(san[4], expected)
     assert.equal(await page.evaluate(() => document.activeElement?.dataset.testid), "move-input")
-    // Numbered in the list.
     assert.match(await text(page, "moves"), /1\.\s*Nf3.*2\..*3\./s)
-    await page.screenshot({path: path.join(ARTIFACTS, "web-white.png")})
-
     await typeMove(page, "Ra8")
-    await page.waitForFunction(() => /Not a legal move here: "Ra8"/.test(document.querySelector("#message").textContent))
+    await messageIs(page, /Not a legal move here: "Ra8"/)
     assert.deepEqual(await sanOf(page), san)
+
+    // To the end: a dragged move, then seeded random moves typed against
+    // the program's full strength, until the rules or the program end it.
+    const chess = chessOf(san)
+    const pawn = chess.moves({verbose: true}).find((m) => m.piece === "p") ?? chess.moves({verbose: true})[0]
+    await dragMove(page, pawn.from, pawn.to)
+    const random = seeded(29)
+    for (;;) {
+        await until(page, () => !/thinking/.test(document.querySelector("[data-testid=status]").textContent) &&
+            (/your turn/.test(document.querySelector("[data-testid=status]").textContent) &&
+             !document.querySelector("[data-testid=move-input]").readOnly ||
+             !document.querySelector("[data-testid=result]").hidden))
+        if (await page.isVisible("[data-testid=result]")) break
+        const moves = legalMoves(chessOf(await sanOf(page)))
+        assert.ok((await sanOf(page)).length < 400, "the game ends")
+        await typeMove(page, moves[Math.floor(random() * moves.length)])
+    }
+    const final = chessOf(await sanOf(page))
+    assert.ok(final.isGameOver(), "the page ends the game where the rules do")
+    assert.match(await text(page, "result"), final.isCheckmate() ? /checkmate, (White|Black) wins/ : /½-½ draw by/)
+    assert.equal(await page.isDisabled("[data-testid=move-input]"), true)
     assert.deepEqual(errors, [])
     await context.close()
 })
 
 test("browse the game with the list, the buttons and the keys; flip", async () => {
-    const {page, context, errors} = await openPage()
-    await page.goto(server.url + "/")
-    await waitForTurn(page, 0)
+    const {page, context, errors} = await newPage()
     await typeMove(page, "e4")
     await waitForTurn(page, 2)
     await typeMove(page, "d4")
     const san = await waitForTurn(page, 4)
-    const placement = (ply) => {
-        const chess = chessOf(san.slice(0, ply))
-        return chess.fen().split(" ")[0]
-    }
-    // The placement shown once the page has drawn it.
+    const placement = (ply) => chessOf(san.slice(0, ply)).fen().split(" ")[0]
     const shown = async (ply) => {
-        await page.waitForFunction((fen) => document.querySelector("[data-testid=fen-text]").textContent.startsWith(fen + " "),
-                                   placement(ply)).catch(() => {})
+        await until(page, (fen) => document.querySelector("[data-testid=fen-text]").textContent.startsWith(fen + " "),
+                    placement(ply))
         return (await text(page, "fen-text")).split(" ")[0]
     }
 
     await page.click("[data-testid=nav-back]")
     assert.equal(await shown(3), placement(3))
     assert.equal(await page.isVisible("[data-testid=nav-live]"), true)
-    assert.equal(await page.getAttribute("[data-testid=move-input]", "readonly"), "", "no move while browsing")
-    // The keys, once the focus is off the fields.
+    await until(page, () => document.querySelector("[data-testid=move-input]").readOnly)
+    // Browsing is said, with the way back.
+    assert.match(await text(page, "status"), /earlier position.*Back to the game/)
     await page.locator("h1").click()
     await page.keyboard.press("ArrowLeft")
     assert.equal(await shown(2), placement(2))
@@ -185,46 +210,36 @@ test("browse the game with the list, the buttons and the keys; flip", async () =
     assert.equal(await shown(0), placement(0))
     await page.keyboard.press("ArrowRight")
     assert.equal(await shown(1), placement(1))
-    // A move in the list.
     await page.click("[data-testid=moves] button[data-ply='3']")
     assert.equal(await shown(3), placement(3))
     assert.equal(await page.locator("[data-testid=board] g[data-piece]").count(), 32)
-    await page.screenshot({path: path.join(ARTIFACTS, "web-browsing.png")})
     await page.click("[data-testid=nav-forward]")
-    assert.equal(await page.isVisible("[data-testid=nav-live]"), false)
+    await page.locator("[data-testid=nav-live]").waitFor({state: "hidden"})
     await page.click("[data-testid=nav-back]")
     await page.click("[data-testid=nav-live]")
-    assert.equal(await page.isVisible("[data-testid=nav-live]"), false)
-    await statusIs(page, /your turn/)
-    // The status said "your turn" while browsing too: the input opens once
-    // the live position is drawn, which is awaited, not read at once.
-    await page.waitForFunction(() => !document.querySelector("[data-testid=move-input]").readOnly, null,
-                               {timeout: 5000})
-    assert.equal(await page.getAttribute("[data-testid=move-input]", "readonly"), null)
+    await page.locator("[data-testid=nav-live]").waitFor({state: "hidden"})
+    await waitForTurn(page, 4)
 
-    // Flip: black at the bottom, then back. The board redraws its squares
-    // after the click: the turn is awaited, not read at once.
-    const whiteAtBottom = (yes) => page.waitForFunction((yes) => {
+    // Flip: black at the bottom, then back.
+    const whiteAtBottom = (yes) => until(page, (yes) => {
         const y = (square) => document.querySelector(`[data-testid=board] rect[data-square=${square}]`)?.getBoundingClientRect().y
         const a1 = y("a1"), a8 = y("a8")
         return a1 !== undefined && a8 !== undefined && (a1 > a8) === yes
-    }, yes, {timeout: 5000})
+    }, yes)
     await whiteAtBottom(true)
     await page.click("[data-testid=flip]")
-    await page.waitForFunction(() => document.querySelector("[data-testid=flip]").getAttribute("aria-pressed") === "true")
+    await until(page, () => document.querySelector("[data-testid=flip]").getAttribute("aria-pressed") === "true")
     await whiteAtBottom(false)
     await page.click("[data-testid=flip]")
-    await page.waitForFunction(() => document.querySelector("[data-testid=flip]").getAttribute("aria-pressed") === "false")
+    await until(page, () => document.querySelector("[data-testid=flip]").getAttribute("aria-pressed") === "false")
     await whiteAtBottom(true)
     assert.deepEqual(errors, [])
     await context.close()
 })
 
-test("take back, resign, the result banner, PGN copied and FEN shown", async () => {
-    const {page, context, errors} = await openPage()
+test("take back, resign, the result banner, PGN copied and FEN shown, rematch", async () => {
+    const {page, context, errors} = await newPage()
     await context.grantPermissions(["clipboard-read", "clipboard-write"], {origin: server.url})
-    await page.goto(server.url + "/")
-    await waitForTurn(page, 0)
     assert.equal(await page.isDisabled("[data-testid=takeback]"), true)
     await typeMove(page, "e4")
     await waitForTurn(page, 2)
@@ -232,22 +247,31 @@ test("take back, resign, the result banner, PGN copied and FEN shown", async () 
     const four = await waitForTurn(page, 4)
     await page.click("[data-testid=takeback]")
     assert.deepEqual(await waitForTurn(page, 2), four.slice(0, 2))
-    await page.waitForFunction((fen) => document.querySelector("[data-testid=fen-text]").textContent.startsWith(fen + " "),
-                               chessOf(four.slice(0, 2)).fen().split(" ")[0])
+    await until(page, (fen) => document.querySelector("[data-testid=fen-text]").textContent.startsWith(fen + " "),
+                chessOf(four.slice(0, 2)).fen().split(" ")[0])
     await typeMove(page, "Nf3")
     const san = await waitForTurn(page, 4)
     assert.equal(san[2], "Nf3")
 
+    // Resigning asks first; no leaves the game as it was.
     await page.click("[data-testid=resign]")
-    await page.locator("[data-testid=result]").waitFor()
+    await page.locator("[data-testid=resign-yes]").waitFor()
+    await page.click("[data-testid=resign-no]")
+    await page.locator("[data-testid=resign-yes]").waitFor({state: "hidden"})
+    assert.equal(await page.isVisible("[data-testid=result]"), false)
+    assert.deepEqual(await waitForTurn(page, 4), san)
+    await resign(page)
     assert.equal(await text(page, "result"), "0-1 White resigns")
     assert.match(await text(page, "status"), /You resigned/)
     assert.equal(await page.isDisabled("[data-testid=move-input]"), true)
     assert.equal(await page.isDisabled("[data-testid=resign]"), true)
+    // The ended game shows no move field, and New game once.
+    assert.equal(await page.isVisible("[data-testid=move-input]"), false)
+    assert.equal(await page.locator("button:visible", {hasText: /^New game$/}).count(), 1)
 
     await page.click("details.export summary")
     await page.click("[data-testid=pgn]")
-    await page.waitForFunction(() => /PGN copied/.test(document.querySelector("[data-testid=announce]").textContent))
+    await until(page, () => /PGN copied/.test(document.querySelector("[data-testid=announce]").textContent))
     const copied = await page.evaluate(() => navigator.clipboard.readText())
     assert.equal(copied, await text(page, "pgn-text"))
     const chess = new Chess()
@@ -269,37 +293,81 @@ test("take back, resign, the result banner, PGN copied and FEN shown", async () 
     await context.close()
 })
 
-test("a draw by threefold repetition: the banner, and no more moves", async () => {
-    const {page, context, errors} = await openPage()
-    await page.goto(server.url + "/")
-    await waitForTurn(page, 0)
-    await newGameFrom(page, "black", ["g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1"])
-    await waitForTurn(page, 7)
+test("a PGN and a FEN imported start where they should; refused ones say why", async () => {
+    const {page, context, errors} = await newPage()
+    // Three times the start position, once the person plays Ng8: a draw.
+    await importGame(page, '[Event "x"]\n\n1. Nf3 Nf6 2. Ng1 {back} Ng8 3. Nf3 (3. e4) Nf6 4. Ng1 *', {side: "black"})
+    assert.deepEqual(await waitForTurn(page, 7), ["Nf3", "Nf6", "Ng1", "Ng8", "Nf3", "Nf6", "Ng1"])
     await typeMove(page, "Ng8")
     await page.locator("[data-testid=result]").waitFor()
     assert.equal(await text(page, "result"), "½-½ draw by threefold repetition")
     assert.match(await text(page, "status"), /Draw by threefold repetition/)
     assert.match(await text(page, "announce"), /draw by threefold repetition/)
-    assert.equal((await sanOf(page)).length, 8)
     assert.equal(await page.isDisabled("[data-testid=move-input]"), true)
-    await page.screenshot({path: path.join(ARTIFACTS, "web-draw.png")})
+
+    // A FEN with black to move, the person black: the move list starts at 1...
+    const fen = "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1"
+    await importGame(page, fen, {side: "black"})
+    await waitForTurn(page, 0)
+    assert.equal(await text(page, "fen-text"), fen)
+    await typeMove(page, "Kd7")
+    const san = await waitForTurn(page, 2)
+    assert.equal(san[0], "Kd7")
+    assert.match(await text(page, "moves"), /^\s*1\.\s*Kd7\s*2\./)
+
+    // A FEN with white to move, the person black: the program begins.
+    await importGame(page, "7k/8/8/8/8/8/8/KR6 w - - 0 40", {side: "black"})
+    await waitForTurn(page, 1)
+    chessOf(await sanOf(page), "7k/8/8/8/8/8/8/KR6 w - - 0 40")
+
+    const refusals = [
+        ["8/8/8/8/8/8/8/8 w - - 0 1", /The position cannot be played: .+/],
+        ["1. e4 e5 2. Ke3", /Move 2\. Ke3 is not legal there/],
+        ["hello", /neither a FEN nor a PGN/],
+    ]
+    const before = await sanOf(page)
+    for (const [pasted, why] of refusals) {
+        await importGame(page, pasted)
+        await messageIs(page, why)
+        assert.deepEqual(await sanOf(page), before, "the game shown stays")
+    }
     assert.deepEqual(errors, [])
     await context.close()
 })
 
-test("promotion offers queen and knight; the knight is played", async () => {
-    const {page, context, errors} = await openPage()
-    await page.goto(server.url + "/")
-    await waitForTurn(page, 0)
-    await newGameFrom(page, "white", ["a2a4", "b7b5", "a4b5", "a7a6", "b5a6", "c8b7", "a6b7", "b8c6"])
+test("promotion offers every piece in a modal dialog that any change of the game closes; the knight is played", async () => {
+    const {page, context, errors} = await newPage()
+    const dialog = page.locator("#promotion")
+    const pgn = "1. a4 b5 2. axb5 a6 3. bxa6 Bb7 4. axb7 Nc6"
+    await importGame(page, pgn)
     await waitForTurn(page, 8)
     await clickMove(page, "b7", "a8")
-    const dialog = page.locator("#promotion")
     await dialog.waitFor({state: "visible"})
-    assert.deepEqual(await dialog.locator("button[data-piece]:not(.cancel)").allTextContents(), ["Queen", "Knight"])
-    // The pawn waits on the last rank while the person chooses.
+    assert.deepEqual(await dialog.locator("button[data-piece]:not(.cancel):visible").allTextContents(),
+                     ["Queen", "Rook", "Bishop", "Knight"])
     await page.locator("[data-testid=board] g[data-piece=wp][data-square=a8]").waitFor()
     await page.screenshot({path: path.join(ARTIFACTS, "web-promotion.png")})
+    // The focus stays inside; Escape cancels, the pawn goes back.
+    for (let i = 0; i < 6; i++) {
+        await page.keyboard.press(i % 2 ? "Shift+Tab" : "Tab")
+        assert.ok(await page.evaluate(() => document.querySelector("#promotion").contains(document.activeElement)), `Tab ${i}`)
+    }
+    await page.keyboard.press("Escape")
+    await dialog.waitFor({state: "hidden"})
+    await page.locator("[data-testid=board] g[data-piece=wp][data-square=b7]").waitFor()
+    // While it is open a typed move waits; a new game closes it.
+    await clickMove(page, "b7", "a8")
+    await dialog.waitFor({state: "visible"})
+    await typeMove(page, "Ra2")
+    await messageIs(page, /Choose the piece for the promotion first/)
+    assert.equal((await sanOf(page)).length, 8)
+    await page.click("[data-testid=new-game]")
+    await dialog.waitFor({state: "hidden"})
+    await waitForTurn(page, 0)
+
+    await importGame(page, pgn)
+    await waitForTurn(page, 8)
+    await clickMove(page, "b7", "a8")
     await dialog.locator("button[data-piece=n]").click()
     const san = await waitForTurn(page, 10)
     assert.equal(san[8], "bxa8=N")
@@ -309,11 +377,10 @@ test("promotion offers queen and knight; the knight is played", async () => {
 })
 
 test("a long game: move numbers from 100 on are shown whole", async () => {
-    const {page, context, errors} = await openPage({viewport: {width: 375, height: 740}})
-    await page.goto(server.url + "/")
-    await waitForTurn(page, 0)
-    const moves = longGame(220, 5)
-    await newGameFrom(page, "white", moves)
+    const {page, context, errors} = await newPage({viewport: {width: 375, height: 740}})
+    const chess = new Chess()
+    for (const m of longGame(220, 5)) chess.move({from: m.slice(0, 2), to: m.slice(2, 4), promotion: m[4]})
+    await importGame(page, chess.pgn())
     await waitForTurn(page, 220)
     const numbers = page.locator("[data-testid=moves] .number")
     assert.equal(await numbers.count(), 110)
@@ -326,10 +393,8 @@ test("a long game: move numbers from 100 on are shown whole", async () => {
     await context.close()
 })
 
-test("keyboard play on the board: arrows and Enter", async () => {
-    const {page, context, errors} = await openPage()
-    await page.goto(server.url + "/")
-    await waitForTurn(page, 0)
+test("keyboard play on the board: arrows and Enter, and what a screen reader hears", async () => {
+    const {page, context, errors} = await newPage()
     await page.focus("[data-testid=board]")
     await page.keyboard.press("ArrowUp")  // the cursor appears on e1
     await page.keyboard.press("ArrowUp")
@@ -343,99 +408,176 @@ test("keyboard play on the board: arrows and Enter", async () => {
     const san = await waitForTurn(page, 2)
     assert.equal(san[0], "e4")
     assert.match(await text(page, "announce"), /tevra played/)
-    // The pieces in words for screen readers.
+    // The board's name follows the move: the pawn now stands on e4.
+    assert.equal(await page.getAttribute("[data-testid=board]", "aria-label"), "Chessboard: e4, white pawn")
     assert.match(await page.textContent("#board-pieces"), /White: king e1, queen d1, .*pawn e4/)
     assert.deepEqual(errors, [])
     await context.close()
 })
 
-test("a reload while the program thinks shows the move and the thinking, then the reply", async () => {
-    const {page, context, errors} = await openPage()
+test("a level chosen, kept over a reload; the game resumes after a reload on line and off", async () => {
+    const {page, context, errors} = await newPage()
+    await page.selectOption("[data-testid=level]", "2")
+    await page.click("[data-testid=new-game]")
+    await waitForTurn(page, 0)
+    await typeMove(page, "d4")
+    const san = await waitForTurn(page, 2)
+    await page.reload()
+    assert.deepEqual(await waitForTurn(page, 2), san)
+    assert.equal(await page.inputValue("[data-testid=level]"), "2")
+
+    // Once the service worker holds the page, the network may go.
+    await until(page, () => navigator.serviceWorker.controller !== null)
+    await context.setOffline(true)
+    await page.reload()
+    assert.deepEqual(await waitForTurn(page, 2), san)
+    await typeMove(page, "c4")
+    assert.equal((await waitForTurn(page, 4))[2], "c4")
+    await context.setOffline(false)
+    assert.deepEqual(errors.filter((e) => !/ERR_INTERNET_DISCONNECTED/.test(e)), [])
+    await context.close()
+})
+
+// A context whose engine worker holds each think until the test releases
+// one: the program is caught thinking for as long as a test needs. (The
+// service worker is kept out, so that the worker's script is the test's.)
+async function heldEngineContext() {
+    const context = await browser.newContext({viewport: {width: 1000, height: 700}, serviceWorkers: "block"})
+    await context.route("**/engine/worker.js", (route) => {
+        if (new URL(route.request().url()).search) return route.continue()
+        return route.fulfill({contentType: "text/javascript", body: `
+            import "./worker.js?held"
+            const answer = self.onmessage, held = []
+            let credit = 0  // thinks released before they came
+            const drain = () => { while (credit && held.length) { credit--; answer(held.shift()) } }
+            new BroadcastChannel("release-thinks").onmessage = () => { credit++; drain() }
+            self.onmessage = (e) => { if (e.data.op === "think") { held.push(e); drain() } else answer(e) }`})
+    })
+    return context
+}
+const release = (page) => page.evaluate(() => new BroadcastChannel("release-thinks").postMessage(1))
+
+test("the program thinks in a worker: the page answers meanwhile; a take-back drops its move", async () => {
+    const {page, context, errors} = await openPage({context: await heldEngineContext()})
     await page.goto(server.url + "/")
     await waitForTurn(page, 0)
-    const engine = await engineOf(async () => {
-        await page.click("[data-testid=new-game]")
-        await waitForTurn(page, 0)
-    })
-    process.kill(engine, "SIGSTOP")
-    try {
-        await typeMove(page, "e4")
-        await statusIs(page, /^Black to move: tevra is thinking/)
-        await page.waitForFunction(() => /thinking… [1-9]\d* s/.test(document.querySelector("[data-testid=thinking]").textContent))
-        await page.reload()
-        await statusIs(page, /^Black to move: tevra is thinking/)
-        assert.deepEqual(await sanOf(page), ["e4"])
-    } finally {
-        process.kill(engine, "SIGCONT")
-    }
-    const san = await waitForTurn(page, 2)
-    assert.equal(san[0], "e4")
+    await typeMove(page, "e4")
+    await statusIs(page, /Black to move: tevra is thinking/)
+    await until(page, () => /thinking… [1-9]\d* s/.test(document.querySelector("[data-testid=thinking]").textContent))
+    await page.click("[data-testid=flip]")
+    await until(page, () => document.querySelector("[data-testid=flip]").getAttribute("aria-pressed") === "true")
+    await page.click("[data-testid=nav-back]")
+    await until(page, () => document.querySelector("[data-testid=fen-text]").textContent.startsWith("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR "))
+    await page.click("[data-testid=nav-live]")
+    assert.match(await text(page, "status"), /tevra is thinking/)
+    await release(page)
+    await waitForTurn(page, 2)
+
+    // Taken back while it thinks: its move never comes.
+    await typeMove(page, "Nf3")
+    await statusIs(page, /tevra is thinking/)
+    await page.click("[data-testid=takeback]")
+    await waitForTurn(page, 2)
+    await typeMove(page, "d4")
+    await statusIs(page, /tevra is thinking/)
+    await release(page)
+    const san = await waitForTurn(page, 4)
+    assert.equal(san[2], "d4")
     assert.deepEqual(errors, [])
     await context.close()
 })
 
-test("a game the server no longer has offers a new one", async () => {
-    const {page, context, errors} = await openPage()
-    await page.goto(server.url + "/")
-    await waitForTurn(page, 0)
-    const id = await page.evaluate(() => sessionStorage.getItem("tevra-game"))
-    assert.equal((await fetch(`${server.url}/api/games/${id}`, {method: "DELETE"})).status, 204)
+test("games on the device: a finished game listed, opened, replayed, exported, deleted", async () => {
+    const {page, context, errors} = await newPage()
     await typeMove(page, "e4")
-    await page.locator("[data-testid=result]").waitFor()
-    assert.match(await text(page, "result"), /no longer has it/)
-    assert.doesNotMatch(await text(page, "status"), /your turn/)
-    assert.equal(await page.isVisible("[data-testid=rematch]"), false)
+    const san = await waitForTurn(page, 2)
+    await resign(page)
+    const entries = page.locator("[data-testid=past-games] [data-testid=past-game]")
+    await until(page, () => /0-1/.test(document.querySelector("[data-testid=past-game]").textContent))
+    assert.match(await entries.first().textContent(), /you white · full strength · 0-1 · 1 move/)
+
+    // A new game (the banner's: the form's button gives way to it) is a new entry; the finished one stays.
+    assert.equal(await page.isVisible("[data-testid=new-game]"), false)
     await page.click("[data-testid=again]")
     await waitForTurn(page, 0)
-    assert.equal(await page.isVisible("[data-testid=result]"), false)
-    // 404 is what the page was told: not an error of its own.
-    assert.deepEqual(errors.filter((e) => !/404/.test(e)), [])
-    await context.close()
-})
-
-test("a level chosen for a new game, kept over a reload", async () => {
-    const {page, context, errors} = await openPage()
-    await page.goto(server.url + "/")
-    await waitForTurn(page, 0)
-    await page.selectOption("[data-testid=level]", "2")
-    const engine = await engineOf(async () => {
-        await page.click("[data-testid=new-game]")
-        await waitForTurn(page, 0)
-    })
-    const {readFileSync} = await import("node:fs")
-    assert.deepEqual(readFileSync(`/proc/${engine}/cmdline`, "utf8").split("\0").filter(Boolean).slice(1), ["--max-depth", "2"])
-    await typeMove(page, "d4")
-    await waitForTurn(page, 2)
+    await until(page, () => document.querySelectorAll("[data-testid=past-game]").length === 2)
     await page.reload()
-    await waitForTurn(page, 2)
-    assert.equal(await page.inputValue("[data-testid=level]"), "2")
+    await waitForTurn(page, 0)
+    await entries.nth(1).locator(".open").click()
+    await page.locator("[data-testid=result]").waitFor()
+    assert.equal(await text(page, "result"), "0-1 White resigns")
+    assert.deepEqual(await sanOf(page), san)
+    // Replayed move by move.
+    await page.click("[data-testid=nav-start]")
+    await until(page, () => document.querySelector("[data-testid=fen-text]").textContent.startsWith("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR "))
+    await page.click("[data-testid=nav-forward]")
+    await until(page, (fen) => document.querySelector("[data-testid=fen-text]").textContent === fen, chessOf(san.slice(0, 1)).fen())
+
+    const download = page.waitForEvent("download")
+    await page.click("[data-testid=export-all]")
+    const file = await (await download).path()
+    const games = readFileSync(file, "utf8").split(/\n(?=\[Event )/)
+    assert.equal(games.length, 2)
+    const chess = new Chess()
+    chess.loadPgn(games[0])
+    assert.deepEqual(chess.history(), san)
+    assert.equal(chess.getHeaders().Result, "0-1")
+
+    // The game shown cannot be deleted; the other one can.
+    assert.equal(await entries.nth(1).locator(".delete").isDisabled(), true)
+    await entries.nth(0).locator(".delete").click()
+    await until(page, () => document.querySelectorAll("[data-testid=past-game]").length === 1)
     assert.deepEqual(errors, [])
     await context.close()
 })
 
-test("dark colour scheme", async () => {
-    const {page, context, errors} = await openPage({colorScheme: "dark"})
-    await page.goto(server.url + "/")
-    await waitForTurn(page, 0)
+test("two windows on one game: the other follows; a stale one's move is refused, then it shows the game", async () => {
+    const {page, context, errors} = await newPage()
+    // The second window hears nothing from the first (as a frozen tab would not).
+    await context.addInitScript(() => { if (window.name === "stale") delete window.BroadcastChannel })
+    const stale = await openPage({context})
+    await stale.page.evaluate(() => { window.name = "stale" })
+    await stale.page.goto(server.url + "/")
+    await waitForTurn(stale.page, 0)
+    const follower = await openPage({context})
+    await follower.page.goto(server.url + "/")
+    await waitForTurn(follower.page, 0)
+
+    await typeMove(page, "e4")
+    const san = await waitForTurn(page, 2)
+    assert.deepEqual(await waitForTurn(follower.page, 2), san)
+    assert.deepEqual(await sanOf(stale.page), [])
+    await typeMove(stale.page, "d4")
+    await messageIs(stale.page, /changed in another window/)
+    assert.deepEqual(await waitForTurn(stale.page, 2), san)
+    assert.deepEqual(await waitForTurn(page, 2), san, "the game is as the first window left it")
+    assert.deepEqual([...errors, ...stale.errors, ...follower.errors], [])
+    await context.close()
+})
+
+test("side drawn at random, dark colour scheme, phone width", async () => {
+    const {page, context, errors} = await newPage({viewport: {width: 375, height: 740}, colorScheme: "dark"})
     const [r, g, b] = (await page.evaluate(() => getComputedStyle(document.body).backgroundColor)).match(/\d+/g).map(Number)
     assert.ok(r + g + b < 150, `a dark background, not rgb(${r}, ${g}, ${b})`)
     const ink = (await page.evaluate(() => getComputedStyle(document.body).color)).match(/\d+/g).map(Number)
     assert.ok(ink[0] + ink[1] + ink[2] > 500, "light text")
-    await page.waitForLoadState("networkidle")  // the pieces' sprite
-    await page.screenshot({path: path.join(ARTIFACTS, "web-dark.png")})
-    assert.deepEqual(errors, [])
-    await context.close()
-})
 
-test("phone width: the board fits, nothing scrolls sideways; a new game as black by drag", async () => {
-    const {page, context, errors} = await openPage({viewport: {width: 375, height: 740}})
-    await page.goto(server.url + "/")
-    await waitForTurn(page, 0)
+    // Random: both colours come up in a few games.
+    const sides = new Set()
+    await page.check("[data-testid=side-random]")
+    for (let games = 1; sides.size < 2; games++) {
+        assert.ok(games < 30, "both colours drawn")
+        const shownId = () => page.evaluate(() => document.querySelector("[data-testid=past-game]:has([aria-current=true])")?.dataset.id)
+        const before = await shownId()
+        await page.click("[data-testid=new-game]")
+        await until(page, (before) => document.querySelector("[data-testid=past-game]:has([aria-current=true])")?.dataset.id !== before &&
+            /your turn/.test(document.querySelector("[data-testid=status]").textContent) &&
+            !document.querySelector("[data-testid=move-input]").readOnly, before)
+        sides.add((await text(page, "status")).startsWith("White") ? "white" : "black")
+    }
     await page.check("input[name=side][value=black]")
     await page.click("[data-testid=new-game]")
     let san = await waitForTurn(page, 1)
-    assert.match(await text(page, "status"), /Black to move: your turn/)
-    // Black at the bottom: a1 is drawn above a8.
     assert.ok((await squareCentre(page, "a1")).y < (await squareCentre(page, "a8")).y)
     const answer = chessOf(san).moves({verbose: true}).find((m) => /^[a-h]7$/.test(m.from) && /^[a-h]5$/.test(m.to))
     await dragMove(page, answer.from, answer.to)
@@ -445,73 +587,74 @@ test("phone width: the board fits, nothing scrolls sideways; a new game as black
     assert.ok(box.x >= 0 && box.x + box.width <= 375, JSON.stringify(box))
     assert.ok(box.width > 300)
     assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= 375))
-    for (const hook of ["takeback", "resign", "flip", "nav-back", "nav-forward", "level"]) {
-        const b = await page.locator(`[data-testid=${hook}]`).boundingBox()
-        assert.ok(b.x >= 0 && b.x + b.width <= 375, hook)
+    for (const hook of ["takeback", "resign", "flip", "nav-back", "nav-forward", "level", "import", "export-all"]) {
+        await page.locator(`[data-testid=${hook}]`).scrollIntoViewIfNeeded().catch(() => {})
+        const hb = await page.locator(`[data-testid=${hook}]`).boundingBox()
+        if (hb) assert.ok(hb.x >= 0 && hb.x + hb.width <= 375, hook)
     }
-    await page.screenshot({path: path.join(ARTIFACTS, "web-phone.png"), fullPage: true})
+    await page.waitForLoadState("networkidle")  // the pieces' sprite
+    await page.screenshot({path: path.join(ARTIFACTS, "web-phone-dark.png"), fullPage: true})
     assert.deepEqual(errors, [])
     await context.close()
 })
 
-test("the end of a game in words, and no more input", async () => {
-    const {page, context, errors} = await openPage()
-    const ends = [
-        [{status: "checkmate", winner: "black", result: "0-1", turn: "white", check: true,
-          fen: "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3",
-          moves: ["f2f3", "e7e5", "g2g4", "d8h4"]}, /Checkmate: tevra wins/, "0-1 checkmate, Black wins"],
-        [{status: "checkmate", winner: "white", result: "1-0", turn: "black", check: true,
-          fen: "r1bqkb1r/pppp1Qpp/2n2n2/4p3/2B1P3/8/PPPP1PPP/RNB1K1NR b KQkq - 0 4",
-          moves: ["e2e4", "e7e5", "f1c4", "b8c6", "d1h5", "g8f6", "h5f7"]}, /Checkmate: you win/, "1-0 checkmate, White wins"],
-        [{status: "stalemate", result: "1/2-1/2", turn: "black", check: false, fen: "7k/5Q2/6K1/8/8/8/8/8 b - - 0 60",
-          moves: ["e2e4"]}, /Stalemate/, "½-½ draw by stalemate"],
-    ]
-    for (const [end, words, banner] of ends) {
-        await page.unroute("**/api/games")
-        await page.route("**/api/games", (route) => route.fulfill({status: 201, json: {
-            id: "0123456789abcdef0123456789abcdef", side: "white", level: 0, thinking: false, yourTurn: false,
-            legalMoves: [], ...end}}))
-        await page.route("**/api/games/*/pgn", (route) => route.fulfill({status: 200, body: ""}))
-        await page.goto(server.url + "/")
-        await statusIs(page, words)
-        assert.equal(await page.isDisabled("[data-testid=move-input]"), true)
-        assert.equal(await text(page, "result"), banner)
-        assert.deepEqual(await sanOf(page), replay(end.moves).history())
-        await page.evaluate(() => sessionStorage.clear())
-    }
-    assert.deepEqual(errors, [])
-    await context.close()
-})
-
-test("with the token: the printed address opens the page; over the quota, the page says why", async () => {
-    const guarded = await startServer(["--require-token", "--games-per-client", "1"])
-    try {
-        // Refused answers are logged by the browser itself; nothing else may be.
-        const own = (errors) => errors.filter((e) => !/Failed to load resource/.test(e))
-        const {page, context, errors} = await openPage()
-        await page.goto(`${guarded.url}/?token=${guarded.token}`)
-        assert.equal(new URL(page.url()).search, "", "the token leaves the address bar")
-        await waitForTurn(page, 0)
-        await page.fill("[data-testid=move-input]", "e2e4")
-        await page.press("[data-testid=move-input]", "Enter")
-        await waitForTurn(page, 2)
-        // The page's script cannot read the token.
-        assert.equal(await page.evaluate(() => document.cookie), "")
-        // A second tab of the same person: one game each is the quota.
-        const second = await context.newPage()
-        await second.goto(guarded.url + "/")
-        await second.waitForFunction(() => /as many games open on this server as one player may/.test(document.body.textContent))
-        assert.match(await text(second, "status"), /No game/)
-        assert.deepEqual(own(errors), [])
-
-        // Without the token the page loads, and says what it lacks.
-        const stranger = await openPage()
-        await stranger.page.goto(guarded.url + "/")
-        await stranger.page.waitForFunction(() => /needs its access token/.test(document.body.textContent))
-        assert.deepEqual(own(stranger.errors), [])
-        await stranger.context.close()
+test("screenshots: desktop light and dark", async () => {
+    for (const colorScheme of ["light", "dark"]) {
+        const {page, context, errors} = await newPage({viewport: {width: 1200, height: 800}, colorScheme})
+        await importGame(page, "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6")
+        await waitForTurn(page, 8)
+        await typeMove(page, "O-O")
+        await waitForTurn(page, 10)
+        await page.waitForLoadState("networkidle")
+        await page.screenshot({path: path.join(ARTIFACTS, `web-desktop-${colorScheme}.png`)})
+        assert.deepEqual(errors, [])
         await context.close()
-    } finally {
-        await guarded.stop()
+    }
+})
+
+// WCAG's contrast ratio of two CSS colours "rgb(r, g, b)".
+function contrast(a, b) {
+    const luminance = (css) => {
+        const [r, g, bl] = css.match(/\d+/g).slice(0, 3).map((v) => {
+            const c = Number(v) / 255
+            return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4
+        })
+        return 0.2126 * r + 0.7152 * g + 0.0722 * bl
+    }
+    const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x)
+    return (hi + 0.05) / (lo + 0.05)
+}
+
+test("a wide window: the board grows, its coordinates read clearly, axe finds nothing serious", async () => {
+    for (const colorScheme of ["light", "dark"]) {
+        const {page, context, errors} = await newPage({viewport: {width: 1366, height: 768}, colorScheme})
+        const box = await page.locator("[data-testid=board]").boundingBox()
+        assert.ok(box.width >= 650, `the board is ${box.width} px wide in a 1366 x 768 window`)
+        assert.ok(box.y + box.height <= 768, "and fits its height")
+        const [ink, paper] = await page.evaluate(() => [
+            getComputedStyle(document.querySelector("[data-testid=board] .coordinate")).fill,
+            getComputedStyle(document.querySelector("[data-testid=board] .border")).fill])
+        assert.ok(contrast(ink, paper) >= 4.5, `coordinates ${ink} on ${paper}: ${contrast(ink, paper).toFixed(1)}:1`)
+
+        // The page playing, browsing, asking about a resignation, and ended.
+        const serious = async (state) => {
+            await page.addScriptTag({path: AXE})
+            const {violations} = await page.evaluate(() => window.axe.run(document, {resultTypes: ["violations"]}))
+            const bad = violations.filter((v) => v.impact === "serious" || v.impact === "critical")
+            assert.deepEqual(bad.map((v) => `${state}: ${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`), [])
+        }
+        await page.click("#import-box summary")
+        await page.click("details.export summary")
+        await serious("playing")
+        await typeMove(page, "e4")
+        await waitForTurn(page, 2)
+        await page.click("[data-testid=nav-back]")
+        await page.click("[data-testid=resign]")
+        await serious("browsing, asked to resign")
+        await page.click("[data-testid=resign-yes]")
+        await page.locator("[data-testid=result]").waitFor()
+        await serious("ended")
+        assert.deepEqual(errors, [])
+        await context.close()
     }
 })

@@ -155,3 +155,34 @@ export function seeded(seed) {
         return ((t ^ (t >>> 14)) >>> 0) / 4294967296
     }
 }
+
+// The page folder served as plain files, as any static host would: no API,
+// nothing but GET and HEAD of the files under `root`.
+export async function serveStatic(root) {
+    const {createServer} = await import("node:http")
+    const {readFile, stat} = await import("node:fs/promises")
+    const path = await import("node:path")
+    const types = {".html": "text/html; charset=utf-8", ".js": "text/javascript", ".mjs": "text/javascript",
+                   ".css": "text/css", ".svg": "image/svg+xml", ".png": "image/png", ".wasm": "application/wasm",
+                   ".json": "application/json", ".webmanifest": "application/manifest+json"}
+    const requests = []
+    const server = createServer(async (req, res) => {
+        requests.push(`${req.method} ${req.url}`)
+        let file = path.join(root, decodeURIComponent(new URL(req.url, "http://x").pathname))
+        if (!file.startsWith(path.resolve(root))) { res.writeHead(403).end(); return }
+        try {
+            if ((await stat(file)).isDirectory()) file = path.join(file, "index.html")
+            const body = await readFile(file)
+            res.writeHead(200, {"Content-Type": types[path.extname(file)] ?? "application/octet-stream",
+                                "Cache-Control": "no-cache"})
+            res.end(req.method === "HEAD" ? undefined : body)
+        } catch {
+            res.writeHead(404).end()
+        }
+    })
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve))
+    return {
+        url: `http://127.0.0.1:${server.address().port}`, requests,
+        stop: () => new Promise((resolve) => { server.closeAllConnections(); server.close(resolve) }),
+    }
+}

@@ -4,8 +4,10 @@
 # fuzzes each target for a bounded time and prints one line of figures per
 # target (inputs, rate, coverage).
 #
-# Usage: tests/fuzz/run_fuzz.sh [SECONDS] [libFuzzer options...]
-#   SECONDS per target, default 20.
+# Usage: tests/fuzz/run_fuzz.sh [--build-only|--no-build] [SECONDS] [libFuzzer options...]
+#   SECONDS per target, default 20. --build-only builds the targets and stops;
+#   --no-build runs the targets built already (the suite builds them while
+#   the other configurations run).
 # Targets (TEVRA_FUZZ_TARGETS; default tevra-fuzz, tevra-fuzz-lettore,
 # tevra-fuzz-uci, and tevra-fuzz-web when Boost and nlohmann-json are
 # installed):
@@ -18,7 +20,8 @@
 #                        runs by hand (an input may take minutes)
 # A long run by hand, in the background at low priority:
 #   TEVRA_FUZZ_TARGETS=tevra-fuzz TEVRA_FUZZ_CORPUS=$HOME/corpus nice -n 19 tests/fuzz/run_fuzz.sh 3600
-# Environment: TEVRA_FUZZ_BUILD_DIR (default build-fuzz); TEVRA_FUZZ_CORPUS (a
+# Environment: TEVRA_FUZZ_BUILD_DIR (default build-fuzz); TEVRA_FUZZ_JOBS
+# (compiler jobs, default 2); TEVRA_FUZZ_CORPUS (a
 # folder to keep the corpora in between runs, one subfolder per target; default
 # temporary ones); TEVRA_FUZZ_ARTIFACTS (default build-fuzz/artifacts).
 # A crashing input is left there as crash-*: once the fault is mended, copy it
@@ -26,6 +29,11 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
+build_only=0 no_build=0
+case ${1:-} in
+  --build-only) build_only=1; shift ;;
+  --no-build) no_build=1; shift ;;
+esac
 seconds=${1:-20}
 shift || true
 build=${TEVRA_FUZZ_BUILD_DIR:-$root/build-fuzz}
@@ -37,12 +45,15 @@ else
 fi
 read -r -a targets <<<"${TEVRA_FUZZ_TARGETS:-$predefiniti}"
 
-mkdir -p "$build"
-CXX=clang++ cmake -S "$root" -B "$build" -DTEVRA_FUZZ=ON -DBUILD_TESTING=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" \
-  >"$build/configure.log" 2>&1 ||
-  { cat "$build/configure.log"; exit 1; }
-cmake --build "$build" -j2 --target "${targets[@]}"
+if [ "$no_build" = 0 ]; then
+  mkdir -p "$build"
+  CXX=clang++ cmake -S "$root" -B "$build" -DTEVRA_FUZZ=ON -DBUILD_TESTING=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" \
+    >"$build/configure.log" 2>&1 ||
+    { cat "$build/configure.log"; exit 1; }
+  cmake --build "$build" -j"${TEVRA_FUZZ_JOBS:-2}" --target "${targets[@]}"
+  [ "$build_only" = 1 ] && exit 0
+fi
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 
 artifacts=${TEVRA_FUZZ_ARTIFACTS:-$build/artifacts}

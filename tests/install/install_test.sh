@@ -28,9 +28,14 @@ done
 TIMEOUT=${TEVRA_INSTALL_TIMEOUT:-30}
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/tevra-install.XXXXXX")
-server_pid=
-cleanup() {
+server_pid= copier_pid=
+stop_server() {
   if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; fi
+  if [ -n "$copier_pid" ]; then wait "$copier_pid" 2>/dev/null; fi
+  server_pid= copier_pid=
+}
+cleanup() {
+  stop_server
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -130,15 +135,20 @@ if [ "$HAVE_WEB" = 1 ]; then
     report "no page at $page"
   else
     echo "$mark" >>"$page"
-    (cd "$tmp/elsewhere" && exec "$prefix/$BINDIR/tevra-web" --port 0) >"$tmp/web.out" 2>"$tmp/web.err" &
+    # Its lines read as they come, until the one with its address (or its
+    # end); the rest is copied on, so that the server never waits on a pipe.
+    mkfifo "$tmp/web.fifo"
+    (cd "$tmp/elsewhere" && exec "$prefix/$BINDIR/tevra-web" --port 0) >"$tmp/web.fifo" 2>"$tmp/web.err" &
     server_pid=$!
+    exec 8<"$tmp/web.fifo"
     url=
-    for _ in $(seq 1 $(( TIMEOUT * 10 ))); do
-      url=$(grep -o 'http://127\.0\.0\.1:[0-9]*/' "$tmp/web.out" | head -n 1)
-      [ -n "$url" ] && break
-      kill -0 "$server_pid" 2>/dev/null || break
-      sleep 0.1
+    while [ -z "$url" ] && IFS= read -r -t "$TIMEOUT" line <&8; do
+      echo "$line" >>"$tmp/web.out"
+      url=$(grep -o 'http://127\.0\.0\.1:[0-9]*/' <<<"$line" | head -n 1)
     done
+    cat <&8 >>"$tmp/web.out" 2>/dev/null &
+    copier_pid=$!
+    exec 8<&-
     if [ -z "$url" ]; then
       report "tevra-web printed no address"
       sed 's/^/  tevra-web: /' "$tmp/web.out" "$tmp/web.err"
@@ -164,7 +174,7 @@ EOF
 fi
 
 # --- The uninstall target's script takes it all back --------------------------
-if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; server_pid=; fi
+stop_server
 share=$(dirname "$MANDIR")
 keep="$prefix;$prefix/$BINDIR;$prefix/$share;$prefix/$MANDIR"
 if ! (cd "$BUILD" && "$CMAKE" -DPREFIX="$prefix" "-DKEEP=$keep" -P "$SOURCE/cmake/Uninstall.cmake") >"$tmp/uninstall.log" 2>&1; then

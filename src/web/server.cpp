@@ -147,6 +147,9 @@ private:
 
     // A failed read: an answer when one is due, then the connection ends.
     void ReadFailed(beast::error_code ec) {
+        // The request line is in as soon as it is read: a HEAD's answer has
+        // no body, whatever comes after.
+        head_ = parser_->get().method() == http::verb::head;
         if (timedOut_) {
             // Idle between requests: closed without a word.
             if (!parser_->got_some() && buffer_.size() == 0) return Close();

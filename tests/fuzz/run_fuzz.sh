@@ -9,13 +9,12 @@
 #   --no-build runs the targets built already (the suite builds them while
 #   the other configurations run).
 # Targets (TEVRA_FUZZ_TARGETS; default tevra-fuzz, tevra-fuzz-lettore,
-# tevra-fuzz-uci, and tevra-fuzz-web when Boost and nlohmann-json are
-# installed):
+# tevra-fuzz-uci, and tevra-fuzz-web when Boost is installed):
 #   tevra-fuzz           the command loop, the program's searches capped at depth 3
 #   tevra-fuzz-lettore   the input reader against a model of its rules
 #   tevra-fuzz-uci       UCI command lines through the UCI session
-#   tevra-fuzz-web       requests to the web server's routes over loopback, with
-#                        real games behind them
+#   tevra-fuzz-web       requests to the web server over loopback: host names,
+#                        methods, paths, body framings, the token's path
 #   tevra-fuzz-profondo  the command loop at the program's own depths, for long
 #                        runs by hand (an input may take minutes)
 # A long run by hand, in the background at low priority:
@@ -38,10 +37,10 @@ seconds=${1:-20}
 shift || true
 build=${TEVRA_FUZZ_BUILD_DIR:-$root/build-fuzz}
 predefiniti="tevra-fuzz tevra-fuzz-lettore tevra-fuzz-uci"
-if [ -f /usr/include/boost/beast.hpp ] && [ -f /usr/include/nlohmann/json.hpp ]; then
+if [ -f /usr/include/boost/beast.hpp ]; then
   predefiniti+=" tevra-fuzz-web"
 else
-  echo "tevra-fuzz-web skipped: Boost or nlohmann-json is not installed (./run-tests.sh installs them)" >&2
+  echo "tevra-fuzz-web skipped: Boost is not installed (./run-tests.sh installs it)" >&2
 fi
 read -r -a targets <<<"${TEVRA_FUZZ_TARGETS:-$predefiniti}"
 
@@ -70,7 +69,7 @@ for target in "${targets[@]}"; do
     tevra-fuzz-profondo) name=ciclo   max_len=256  timeout=600 ;;
     tevra-fuzz-lettore)  name=lettore max_len=4096 timeout=10 ;;
     tevra-fuzz-uci)      name=uci     max_len=256  timeout=60 ;;
-    tevra-fuzz-web)      name=web     max_len=512  timeout=120 ;;
+    tevra-fuzz-web)      name=web     max_len=512  timeout=60 ;;
     *) echo "unknown fuzz target $target" >&2; exit 2 ;;
   esac
   fuzz=$build/$target

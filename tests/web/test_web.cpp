@@ -1,4 +1,5 @@
 // tevra-web's options and access checks, apart from HTTP.
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
 
@@ -69,4 +70,18 @@ TEST(WebServerAccess, TokenAndSharesFollowTheAddress) {
     EXPECT_TRUE(SameSecret("0123456789abcdef", "0123456789abcdef"));
     EXPECT_FALSE(SameSecret("0123456789abcdef", "0123456789abcdeF"));
     EXPECT_FALSE(SameSecret("0123456789abcdef", "0123456789abcde"));
+}
+
+// The page's folder: the one given; else the build's `web` beside the
+// program (with the engine built for the browser) before any other.
+TEST(WebServerOptions, WebRootBesideTheProgramFirst) {
+    namespace fs = std::filesystem;
+    EXPECT_EQ(FindWebRoot("/some/where"), "/some/where");
+    const fs::path beside = fs::path(OwnFolder()) / "web";
+    if (fs::exists(beside)) GTEST_SKIP() << beside << " exists already";
+    fs::create_directory(beside);
+    const std::string found = FindWebRoot("");
+    fs::remove(beside);
+    EXPECT_EQ(found, beside.string());
+    EXPECT_NE(FindWebRoot(""), beside.string());
 }

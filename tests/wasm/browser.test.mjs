@@ -1,9 +1,10 @@
 // The engine's client and worker in Debian's chromium (playwright-core from
 // tests/web): the page folder build/web served as static files under a strict
-// security policy (no eval; WebAssembly allowed), the client driven from a
-// page of the same origin.
+// security policy (no eval; WebAssembly allowed), or by tevra-web with its
+// own policy, the client driven from a document of the same origin.
 //
-//   TEVRA_PAGE=build/web node --test browser.test.mjs
+//   TEVRA_PAGE=build/web [TEVRA_WEB=build/tevra-web] node --test browser.test.mjs
+import { spawn } from 'node:child_process';
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createReadStream, statSync } from 'node:fs';
@@ -21,11 +22,13 @@ const POLICY = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-
   "object-src 'none'; base-uri 'none'";
 const BLANK = '<!doctype html><meta charset="utf-8"><title>engine</title><link rel="icon" href="data:,">';
 
-let server, origin, browser, page;
+let server, browser, page;
 const errors = [];
 
-before(async () => {
-  server = http.createServer((req, res) => {
+// A static server of the test's own; `base` is the page folder's address and
+// `document` a document there to run the client in.
+async function serveStatic() {
+  const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://localhost');
     res.setHeader('Content-Security-Policy', POLICY);
     if (url.pathname === '/blank.html') {
@@ -43,7 +46,28 @@ before(async () => {
     createReadStream(file).pipe(res);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  origin = `http://127.0.0.1:${server.address().port}`;
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  return { base, document: `${base}blank.html`, stop: () => new Promise((resolve) => server.close(resolve)) };
+}
+
+// tevra-web serving the page folder; any of its files will do as the document.
+async function serveTevraWeb() {
+  const proc = spawn(process.env.TEVRA_WEB, ['--port', '0', '--web-root', PAGE], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const exited = new Promise((resolve) => proc.on('exit', resolve));
+  const base = await new Promise((resolve, reject) => {
+    let out = '';
+    proc.stdout.on('data', (chunk) => {
+      out += chunk;
+      const m = /serving (http:\/\/\S+)\n/.exec(out);
+      if (m) resolve(new URL('.', m[1]).href);
+    });
+    proc.on('exit', (code) => reject(new Error(`tevra-web ended with ${code}: ${out}`)));
+  });
+  return { base, document: `${base}engine/client.js`, stop: async () => { proc.kill('SIGTERM'); await exited; } };
+}
+
+before(async () => {
+  server = process.env.TEVRA_WEB ? await serveTevraWeb() : await serveStatic();
   browser = await chromium.launch({
     executablePath: '/usr/bin/chromium',
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -51,19 +75,21 @@ before(async () => {
   });
   page = await (await browser.newContext()).newPage();
   page.on('pageerror', (e) => errors.push(e.message));
-  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
-  await page.goto(`${origin}/blank.html`);
-  await page.evaluate(async () => {
-    const { Engine } = await import('/engine/client.js');
+  // The browser's own request for a site icon is none of the engine's.
+  page.on('console', (m) => { if (m.type() === 'error' && !/favicon/.test(m.location().url)) errors.push(m.text()); });
+  await page.goto(server.document);
+  await page.evaluate(async (base) => {
+    const { Engine } = await import(`${base}engine/client.js`);
     window.Engine = Engine;
+    window.base = base;
     window.engine = new Engine();
     await window.engine.ready();
-  });
+  }, server.base);
 });
 
 after(async () => {
   await browser?.close();
-  await new Promise((resolve) => server ? server.close(resolve) : resolve());
+  await server?.stop();
 });
 
 // A middlegame the program's own search takes a while over (depth 7).
@@ -126,18 +152,22 @@ test('the page runs while the engine thinks; cancel() drops the think and the en
   assert.match(r.next.move, /^[a-h][1-8][a-h][1-8]$/);
 });
 
-test('cancel() at once after a think is called rejects it', async () => {
-  const name = await page.evaluate(async () => {
+test('cancel() at once after a think is called rejects it; a fresh engine cancelled still gets ready', async () => {
+  const r = await page.evaluate(async () => {
     const p = engine.think({ moves: [] });
     engine.cancel();
-    return p.then(() => 'answered', (e) => e.name);
+    const fresh = new Engine();
+    const ready = fresh.ready();
+    fresh.cancel();
+    await ready;
+    return { think: await p.then(() => 'answered', (e) => e.name), fresh: (await fresh.describe({ moves: [] })).legal.length };
   });
-  assert.equal(name, 'AbortError');
+  assert.deepEqual(r, { think: 'AbortError', fresh: 20 });
 });
 
 test('an engine that cannot load says so', async () => {
   const message = await page.evaluate(async () => {
-    const broken = new Engine({ workerUrl: '/engine/missing-worker.js' });
+    const broken = new Engine({ workerUrl: `${base}engine/missing-worker.js` });
     return broken.ready().then(() => 'loaded', (e) => e.message);
   });
   assert.match(message, /cannot load/);

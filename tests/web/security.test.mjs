@@ -430,7 +430,7 @@ test("security headers on every reply", async () => {
         for (const res of replies) {
             const csp = res.headers.get("content-security-policy")
             assert.match(csp, /default-src 'self'/)
-            assert.match(csp, /script-src 'self'(;|$)/, "no inline script")
+            assert.match(csp, /script-src 'self' 'wasm-unsafe-eval'(;|$)/, "no inline script; WebAssembly compiled")
             assert.match(csp, /frame-ancestors 'none'/)
             assert.equal(res.headers.get("x-frame-options"), "DENY")
             assert.equal(res.headers.get("x-content-type-options"), "nosniff")

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "command_line.h"
+#include "entry/command_line.h"
 #include "uci/uci.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "consolelines.h"
+#include "entry/consolelines.h"
 
 extern char** environ;
 

@@ -122,7 +122,7 @@ template <int Colore>
 template <int Colore>
 int FogliaDopo(int livello, const structMossa& m, int& bilancio) {
     constexpr int altro = 1 - Colore;  // the side that makes m
-    constexpr int casa = Colore == BIANCO ? a8 : a1;  // first square of the home row of `altro`
+    using A = Lato<altro>;
     Insieme mio[NUMEROPEZZI];
     Insieme suo[NUMEROPEZZI];
     for (int k = 0; k < NUMEROPEZZI; k++) {
@@ -140,20 +140,18 @@ int FogliaDopo(int livello, const structMossa& m, int& bilancio) {
         mio[presa] ^= Bit(a);
         propri ^= Bit(a);
     }
-    int casaPresaEnPassant = -1;
     switch (m.EstMossa) {
         case ESTARRCORTO:
-            suo[PZTORRE] ^= Bit(casa + 7) | Bit(casa + 5);
-            avversari ^= Bit(casa + 7) | Bit(casa + 5);
+            suo[PZTORRE] ^= Bit(A::torreCortaDa) | Bit(A::torreCortaA);
+            avversari ^= Bit(A::torreCortaDa) | Bit(A::torreCortaA);
             break;
         case ESTARRLUNGO:
-            suo[PZTORRE] ^= Bit(casa) | Bit(casa + 3);
-            avversari ^= Bit(casa) | Bit(casa + 3);
+            suo[PZTORRE] ^= Bit(A::torreLungaDa) | Bit(A::torreLungaA);
+            avversari ^= Bit(A::torreLungaDa) | Bit(A::torreLungaA);
             break;
         case ESTENPASS:
-            casaPresaEnPassant = altro == BIANCO ? a + 8 : a - 8;
-            mio[PZPEDONE] ^= Bit(casaPresaEnPassant);
-            propri ^= Bit(casaPresaEnPassant);
+            mio[PZPEDONE] ^= Bit(CasaPresa(m));
+            propri ^= Bit(CasaPresa(m));
             break;
         case ESTPROMDONNA:
             suo[PZPEDONE] ^= Bit(a);

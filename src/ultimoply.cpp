@@ -107,7 +107,7 @@ class UltimoPly : GenerazioneUltimoPly {
             aggiungi(s, PZRE, Attacchi.re[s] & ~propri);
             const int liberi = ArrocchiLiberi<Mosso>(ArrInfoArrocco[ply], occupate);
             arrocchi |= liberi;
-            n += ContaBit(static_cast<Insieme>(liberi));
+            n += (liberi & ESTARRCORTO) + (liberi >> 1);  // ESTARRCORTO 1, ESTARRLUNGO 2
         }
         for (Insieme b = mio[PZPEDONE]; b; b &= b - 1) {
             const int s = std::countr_zero(b);
@@ -190,10 +190,12 @@ class UltimoPly : GenerazioneUltimoPly {
         bilancioNodo = BilancioPly[ply];
         margine = GuadagnoMassimo[Mosso] - (lato == BIANCO ? bilancioNodo : -bilancioNodo);
         valorePadre = padre.ValoreNodo;
-        const int valori[NUMEROPEZZI] = {ArrValoreDonna[livello],  ArrValorePedone[livello],
-                                         ArrValoreAlfiere[livello], ArrValoreTorre[livello],
-                                         ArrValoreCavallo[livello], 0};
-        for (int k = 0; k < NUMEROPEZZI; k++) valoriFoglia[k] = valori[k];
+        valoriFoglia[PZDONNA] = ArrValoreDonna[livello];
+        valoriFoglia[PZPEDONE] = ArrValorePedone[livello];
+        valoriFoglia[PZALFIERE] = ArrValoreAlfiere[livello];
+        valoriFoglia[PZTORRE] = ArrValoreTorre[livello];
+        valoriFoglia[PZCAVALLO] = ArrValoreCavallo[livello];
+        valoriFoglia[PZRE] = 0;
 
         ValutaPreseEPromozioni();
         ValutaSpeciali();

@@ -29,7 +29,7 @@ template <int Colore>
     bilancio = BilancioPly[livello - 1] + (altro == BIANCO ? guadagno : -guadagno);
     const int arrocco = StatoArroccoDopo<altro>(ArrInfoArrocco[livello - 1], da, a);
     return Foglia<Colore>(att, pedoni, mio[PZRE] != 0, Bersagli{suo, Bit(a), PezzoArrivato(m)}, propri,
-                          avversari, arrocco, livello, m, Colore);
+                          avversari, arrocco, livello, m);
 }
 
 // Every move of the ply `ply` still to try, of the side `Mosso`, counted as

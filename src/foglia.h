@@ -44,7 +44,7 @@ template <int Colore>
 [[gnu::always_inline]] inline int Foglia(Insieme att, Insieme pedoni, bool conRe,
                                          const Bersagli& bersagli, Insieme propri,
                                          Insieme avversari, int arrocco, int livello,
-                                         const structMossa& padre, int turno) {
+                                         const structMossa& padre) {
     using L = Lato<Colore>;
     constexpr Insieme rigaArrivo = Colore == BIANCO ? TRAVERSA8 : TRAVERSA1;
 
@@ -59,17 +59,8 @@ template <int Colore>
 
     const Insieme spinte = Avanti<Colore>(pedoni) & ~occupate;
     const int arcPadre = padre.EstMossa & 3;
-    if (arcPadre != 0) [[unlikely]] {
-        int vietata1, vietata2;
-        CaseVietate(arcPadre, turno, vietata1, vietata2);
-        if (vietata1 >= 0) {
-            const Insieme vietate = Bit(vietata1) | Bit(vietata2);
-            if ((att | catture | spinte) & vietate) return TRUE;
-            const int pedoneVietato =
-                arcPadre == ESTARRCORTO ? L::pedoneDopoCorto : L::pedoneDopoLungo;
-            if (pedoni & Bit(pedoneVietato)) return TRUE;
-        }
-    }
+    if (arcPadre != 0) [[unlikely]]
+        if (ArroccoPadreRifiutato<Colore>(arcPadre, att | catture | spinte, pedoni)) return TRUE;
 
     int massimo = -INFINITO;
     bool mossa = false;
@@ -112,13 +103,9 @@ template <int Colore>
         }
     }
     // Castling, for a king of this side (whatever square it stands on).
-    if (conRe) {
-        constexpr int r = L::casaInizioRiga;
-        if ((!(arrocco & L::bitCorto) && !(occupate & (Bit(r + 5) | Bit(r + 6)))) ||
-            (!(arrocco & L::bitLungo) && !(occupate & (Bit(r + 1) | Bit(r + 2) | Bit(r + 3))))) {
-            mossa = true;
-            massimo = Massimo(massimo, VALOREARROCCO);
-        }
+    if (conRe && ArrocchiLiberi<Colore>(arrocco, occupate)) {
+        mossa = true;
+        massimo = Massimo(massimo, VALOREARROCCO);
     }
     if (!mossa) return FALSE;
     NrMosse[livello] = 1;
@@ -135,7 +122,7 @@ template <int Colore>
 template <int Colore>
 int FogliaDopo(int livello, const structMossa& m, int& bilancio) {
     constexpr int altro = 1 - Colore;  // the side that makes m
-    constexpr int casa = Colore == BIANCO ? a8 : a1;  // first square of the home row of `altro`
+    using A = Lato<altro>;
     Insieme mio[NUMEROPEZZI];
     Insieme suo[NUMEROPEZZI];
     for (int k = 0; k < NUMEROPEZZI; k++) {
@@ -153,20 +140,18 @@ int FogliaDopo(int livello, const structMossa& m, int& bilancio) {
         mio[presa] ^= Bit(a);
         propri ^= Bit(a);
     }
-    int casaPresaEnPassant = -1;
     switch (m.EstMossa) {
         case ESTARRCORTO:
-            suo[PZTORRE] ^= Bit(casa + 7) | Bit(casa + 5);
-            avversari ^= Bit(casa + 7) | Bit(casa + 5);
+            suo[PZTORRE] ^= Bit(A::torreCortaDa) | Bit(A::torreCortaA);
+            avversari ^= Bit(A::torreCortaDa) | Bit(A::torreCortaA);
             break;
         case ESTARRLUNGO:
-            suo[PZTORRE] ^= Bit(casa) | Bit(casa + 3);
-            avversari ^= Bit(casa) | Bit(casa + 3);
+            suo[PZTORRE] ^= Bit(A::torreLungaDa) | Bit(A::torreLungaA);
+            avversari ^= Bit(A::torreLungaDa) | Bit(A::torreLungaA);
             break;
         case ESTENPASS:
-            casaPresaEnPassant = altro == BIANCO ? a + 8 : a - 8;
-            mio[PZPEDONE] ^= Bit(casaPresaEnPassant);
-            propri ^= Bit(casaPresaEnPassant);
+            mio[PZPEDONE] ^= Bit(CasaPresa(m));
+            propri ^= Bit(CasaPresa(m));
             break;
         case ESTPROMDONNA:
             suo[PZPEDONE] ^= Bit(a);
@@ -184,7 +169,7 @@ int FogliaDopo(int livello, const structMossa& m, int& bilancio) {
     const int arrocco = StatoArroccoDopo<altro>(ArrInfoArrocco[livello - 1], da, a);
     const int esito = Foglia<Colore>(AttacchiPezzi(mio, propri | avversari), mio[PZPEDONE],
                                      mio[PZRE] != 0, Bersagli{suo, 0, PZVUOTO}, propri,
-                                     avversari, arrocco, livello, m, Colore);
+                                     avversari, arrocco, livello, m);
     return esito;
 }
 

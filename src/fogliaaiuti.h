@@ -218,6 +218,34 @@ inline void PresaInFondo(const structMossa& m) {
     if (casa >= 0) PresaInFondoAllaLista(casa);
 }
 
+// The castlings the side `Colore` may make with the castling word `arrocco`
+// and the squares `occupate` taken (ESTARRCORTO, ESTARRLUNGO): the king and
+// rook never left home and the squares between them are empty. An attack on
+// the king's path is the replies' to find (ArroccoPadreRifiutato).
+template <int Colore>
+[[gnu::always_inline]] inline int ArrocchiLiberi(int arrocco, Insieme occupate) {
+    using L = Lato<Colore>;
+    constexpr int r = L::casaInizioRiga;
+    int liberi = 0;
+    if (!(arrocco & L::bitCorto) && !(occupate & (Bit(r + 5) | Bit(r + 6)))) liberi |= ESTARRCORTO;
+    if (!(arrocco & L::bitLungo) && !(occupate & (Bit(r + 1) | Bit(r + 2) | Bit(r + 3)))) liberi |= ESTARRLUNGO;
+    return liberi;
+}
+
+// Whether the parent move, a castling `arcPadre` of the other side (its
+// EstMossa & 3, 0 for none), is refused by the replies of the side `Colore`:
+// one of its moves (`raggiunte`, what its pieces reach) lands on a square the
+// king left or crossed, or a pawn of its `pedoni` attacks the square the king crossed.
+template <int Colore>
+[[gnu::always_inline]] inline bool ArroccoPadreRifiutato(int arcPadre, Insieme raggiunte, Insieme pedoni) {
+    using L = Lato<Colore>;
+    int vietata1, vietata2;
+    CaseVietate(arcPadre, Colore, vietata1, vietata2);
+    if (vietata1 < 0) return false;
+    if (raggiunte & (Bit(vietata1) | Bit(vietata2))) return true;
+    return (pedoni & Bit(arcPadre == ESTARRCORTO ? L::pedoneDopoCorto : L::pedoneDopoLungo)) != 0;
+}
+
 // The leaf just counted (Foglia) after the move m, whose positional balance is
 // `bilancio`: its value for the side `Colore` to move there is the best it
 // reaches with one more move (when it has none, it passes: minus the value of

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "command_line.h"
+#include "entry/command_line.h"
 #include "mainconsole.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <csignal>
 #include <string>
 
-#include "consolelines.h"
+#include "entry/consolelines.h"
 #include "filedebug.h"
 #include "generapseudo.h"
 #include "lettoreinput.h"

@@ -105,16 +105,9 @@ class UltimoPly : GenerazioneUltimoPly {
             const int s = std::countr_zero(b);
             indiceRe = nPezzi;
             aggiungi(s, PZRE, Attacchi.re[s] & ~propri);
-            const int arrocco = ArrInfoArrocco[ply];
-            constexpr int r = L::casaInizioRiga;
-            if (!(arrocco & L::bitCorto) && !(occupate & (Bit(r + 5) | Bit(r + 6)))) {
-                arrocchi |= ESTARRCORTO;
-                n++;
-            }
-            if (!(arrocco & L::bitLungo) && !(occupate & (Bit(r + 1) | Bit(r + 2) | Bit(r + 3)))) {
-                arrocchi |= ESTARRLUNGO;
-                n++;
-            }
+            const int liberi = ArrocchiLiberi<Mosso>(ArrInfoArrocco[ply], occupate);
+            arrocchi |= liberi;
+            n += (liberi & ESTARRCORTO) + (liberi >> 1);  // ESTARRCORTO 1, ESTARRLUNGO 2
         }
         for (Insieme b = mio[PZPEDONE]; b; b &= b - 1) {
             const int s = std::countr_zero(b);
@@ -141,16 +134,8 @@ class UltimoPly : GenerazioneUltimoPly {
         if (enPassant >= 0) n += ContaBit(AttacchiPedoni<lato>(Bit(enPassant)) & mio[PZPEDONE]);
         presi = attacchi & avversari;
         if (attacchi & suo[PZRE]) return TRUE;
-        if (arcPadre != 0) [[unlikely]] {
-            int vietata1, vietata2;
-            CaseVietate(arcPadre, Mosso, vietata1, vietata2);
-            if (vietata1 >= 0) {
-                if ((attacchi | spinte) & (Bit(vietata1) | Bit(vietata2))) return TRUE;
-                const int pedoneVietato =
-                    arcPadre == ESTARRCORTO ? L::pedoneDopoCorto : L::pedoneDopoLungo;
-                if (mio[PZPEDONE] & Bit(pedoneVietato)) return TRUE;
-            }
-        }
+        if (arcPadre != 0) [[unlikely]]
+            if (ArroccoPadreRifiutato<Mosso>(arcPadre, attacchi | spinte, mio[PZPEDONE])) return TRUE;
         return FALSE;
     }
 
@@ -205,10 +190,12 @@ class UltimoPly : GenerazioneUltimoPly {
         bilancioNodo = BilancioPly[ply];
         margine = GuadagnoMassimo[Mosso] - (lato == BIANCO ? bilancioNodo : -bilancioNodo);
         valorePadre = padre.ValoreNodo;
-        const int valori[NUMEROPEZZI] = {ArrValoreDonna[livello],  ArrValorePedone[livello],
-                                         ArrValoreAlfiere[livello], ArrValoreTorre[livello],
-                                         ArrValoreCavallo[livello], 0};
-        for (int k = 0; k < NUMEROPEZZI; k++) valoriFoglia[k] = valori[k];
+        valoriFoglia[PZDONNA] = ArrValoreDonna[livello];
+        valoriFoglia[PZPEDONE] = ArrValorePedone[livello];
+        valoriFoglia[PZALFIERE] = ArrValoreAlfiere[livello];
+        valoriFoglia[PZTORRE] = ArrValoreTorre[livello];
+        valoriFoglia[PZCAVALLO] = ArrValoreCavallo[livello];
+        valoriFoglia[PZRE] = 0;
 
         ValutaPreseEPromozioni();
         ValutaSpeciali();
@@ -258,7 +245,7 @@ class UltimoPly : GenerazioneUltimoPly {
         mossi[m.CodPMosso] ^= Bit(da);
         Foglia<lato>(attacchiFoglia, presa == PZPEDONE ? m2[PZPEDONE] ^ Bit(a) : m2[PZPEDONE], m2[PZRE] != 0,
                      Bersagli{mossi, Bit(a), PezzoArrivato(m)}, avversari & ~Bit(a), dopo,
-                     StatoArroccoDopo<Mosso>(ArrInfoArrocco[ply], da, a), livello, m, lato);
+                     StatoArroccoDopo<Mosso>(ArrInfoArrocco[ply], da, a), livello, m);
         NotaFoglia<lato>(m, livello, bilancio, migliore);
     }
 

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "command_line.h"
+#include "entry/command_line.h"
 #include "uci/uci.h"
 
 namespace {

@@ -35,7 +35,7 @@ int GeneraFoglia() {
     const Insieme occupate = InsiemiColore[Colore] | InsiemiColore[nemico];
     return ::Foglia<Colore>(AttacchiPezzi(mio, occupate), mio[PZPEDONE], mio[PZRE] != 0,
                             Bersagli{InsiemiPezzi[nemico], 0, PZVUOTO}, InsiemiColore[Colore],
-                            InsiemiColore[nemico], ArrInfoArrocco[lev], lev, Mosse[levm1][Z[levm1]], Turno);
+                            InsiemiColore[nemico], ArrInfoArrocco[lev], lev, Mosse[levm1][Z[levm1]]);
 }
 int GeneraFogliaBianchi() { return GeneraFoglia<BIANCO>(); }
 int GeneraFogliaNeri() { return GeneraFoglia<NERO>(); }

@@ -1,4 +1,4 @@
-#include "command_line.h"
+#include "entry/command_line.h"
 
 #include <cstring>
 

@@ -42,7 +42,8 @@ after(async () => {
 })
 
 async function openPage({viewport = {width: 1000, height: 700}, colorScheme = "light", context} = {}) {
-    context ??= await browser.newContext({viewport, colorScheme})
+    // Less motion: the pieces do not slide (the page honours the system's wish).
+    context ??= await browser.newContext({viewport, colorScheme, reducedMotion: "reduce"})
     const page = await context.newPage()
     const errors = []
     page.on("pageerror", (e) => errors.push(e.message))
@@ -442,7 +443,7 @@ test("a level chosen, kept over a reload; the game resumes after a reload on lin
 // one: the program is caught thinking for as long as a test needs. (The
 // service worker is kept out, so that the worker's script is the test's.)
 async function heldEngineContext() {
-    const context = await browser.newContext({viewport: {width: 1000, height: 700}, serviceWorkers: "block"})
+    const context = await browser.newContext({viewport: {width: 1000, height: 700}, serviceWorkers: "block", reducedMotion: "reduce"})
     await context.route("**/engine/worker.js", (route) => {
         if (new URL(route.request().url()).search) return route.continue()
         return route.fulfill({contentType: "text/javascript", body: `

@@ -606,6 +606,7 @@ test("screenshots: desktop light and dark", async () => {
         await waitForTurn(page, 8)
         await typeMove(page, "O-O")
         await waitForTurn(page, 10)
+        await page.click("#import-box summary")  // folded again
         await page.waitForLoadState("networkidle")
         await page.screenshot({path: path.join(ARTIFACTS, `web-desktop-${colorScheme}.png`)})
         assert.deepEqual(errors, [])

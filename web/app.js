@@ -459,10 +459,11 @@ async function start() {
     try {
         await engine.ready()
     } catch (e) {
-        ui.status.textContent = "The engine cannot run in this browser."
+        ui.status.textContent = "The engine could not be loaded: no game can be played."
         setMessage(String(e.message ?? e))
         return
     }
+    ui.newGame.disabled = ui.importButton.disabled = false
     const id = currentId()
     const game = id && await getGame(id)
     if (game) await show(game)

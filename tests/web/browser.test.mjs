@@ -614,6 +614,19 @@ test("screenshots: desktop light and dark", async () => {
     }
 })
 
+test("an engine that cannot load: the page says so, and no control looks as if it could act", async () => {
+    const context = await browser.newContext({serviceWorkers: "block", reducedMotion: "reduce"})
+    await context.route("**/engine/tevra-engine.wasm", (route) => route.fulfill({status: 404, body: ""}))
+    const {page} = await openPage({context})
+    await page.goto(server.url + "/")
+    await statusIs(page, /The engine could not be loaded/)
+    assert.match(await page.textContent("#message"), /tevra-engine\.wasm: 404/)
+    for (const hook of ["takeback", "resign", "nav-start", "nav-back", "nav-forward", "nav-end", "new-game", "import"])
+        assert.equal(await page.isDisabled(`[data-testid=${hook}]`), true, hook)
+    assert.equal(await page.getAttribute("[data-testid=move-input]", "readonly"), "")
+    await context.close()
+})
+
 // WCAG's contrast ratio of two CSS colours "rgb(r, g, b)".
 function contrast(a, b) {
     const luminance = (css) => {

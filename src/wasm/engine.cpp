@@ -83,11 +83,19 @@ struct Refusal {
 };
 
 // Plays the moves of `g` from the `from`th on into the engine's game; the
-// SANs of those played are appended to `sans`.
-bool PlayFrom(const Game& g, std::size_t from, std::vector<std::string>& sans, Refusal& refusal) {
+// SANs of those played are appended to `sans`. Those of the first moves may
+// be known already (`known`): they are not worked out again.
+bool PlayFrom(const Game& g, std::size_t from, std::vector<std::string>& sans, Refusal& refusal,
+              const std::vector<std::string>& known = {}) {
     for (std::size_t i = from; i < g.moves.size(); i++) {
         std::string san;
-        const tevra::PlayResult r = PlayNamed(g.moves[i], san);
+        tevra::PlayResult r;
+        if (i < known.size()) {
+            r = tevra::PlayMove(g.moves[i], tevra::ALL_PROMOTIONS);
+            san = known[i];
+        } else {
+            r = PlayNamed(g.moves[i], san);
+        }
         if (!r.played) {
             refusal = {static_cast<int>(i), r.reason + ": " + g.moves[i]};
             return false;
@@ -144,14 +152,24 @@ std::string Position(const std::vector<std::string>& sans) {
     return r;
 }
 
+// How many of the first moves of `g` are the live game's.
+std::size_t SharedMoves(const Game& g) {
+    if (!holding || g.fen != held.fen) return 0;
+    const std::size_t n = std::min(g.moves.size(), held.moves.size());
+    return static_cast<std::size_t>(std::mismatch(g.moves.begin(), g.moves.begin() + n, held.moves.begin()).first -
+                                    g.moves.begin());
+}
+
 // The game's position and its moves in SAN. A game that is not the live one
-// is played on the side and the live one put back.
+// (an earlier position of it, as a rule) is played on the side and the live
+// one put back.
 std::string Describe(const Game& g) {
     Refusal refusal;
     if (Extends(g)) return MakeLive(g, refusal) ? Position(heldSans) : Refused(refusal);
+    const std::vector<std::string> known(heldSans.begin(), heldSans.begin() + SharedMoves(g));
     const tevra::Snapshot live = tevra::TakeSnapshot();
     std::vector<std::string> sans;
-    const bool ok = Begin(g, refusal) && PlayFrom(g, 0, sans, refusal);
+    const bool ok = Begin(g, refusal) && PlayFrom(g, 0, sans, refusal, known);
     std::string r = ok ? Position(sans) : Refused(refusal);
     tevra::RestoreSnapshot(live);
     return r;

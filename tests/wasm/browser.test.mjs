@@ -126,13 +126,17 @@ test('the page runs while the engine thinks; cancel() drops the think and the en
   assert.match(r.next.move, /^[a-h][1-8][a-h][1-8]$/);
 });
 
-test('cancel() at once after a think is called rejects it', async () => {
-  const name = await page.evaluate(async () => {
+test('cancel() at once after a think is called rejects it; a fresh engine cancelled still gets ready', async () => {
+  const r = await page.evaluate(async () => {
     const p = engine.think({ moves: [] });
     engine.cancel();
-    return p.then(() => 'answered', (e) => e.name);
+    const fresh = new Engine();
+    const ready = fresh.ready();
+    fresh.cancel();
+    await ready;
+    return { think: await p.then(() => 'answered', (e) => e.name), fresh: (await fresh.describe({ moves: [] })).legal.length };
   });
-  assert.equal(name, 'AbortError');
+  assert.deepEqual(r, { think: 'AbortError', fresh: 20 });
 });
 
 test('an engine that cannot load says so', async () => {

@@ -113,13 +113,13 @@ async function xboardGame(colour, rand) {
 // The engine's two calls as the worker makes them, at the frozen date.
 const createTevraEngine = createRequire(import.meta.url)(path.resolve(o.engine));
 const engine = await createTevraEngine();
-function ask(op, moves) {
+function ask(op, moves, fen = '') {
   const now = Date.now;
   Date.now = () => FROZEN;
   try {
     const text = op === 'think'
-      ? engine.ccall('tevra_think', 'string', ['string', 'string', 'number'], ['', moves.join('\n'), maxDepth])
-      : engine.ccall('tevra_describe', 'string', ['string', 'string'], ['', moves.join('\n')]);
+      ? engine.ccall('tevra_think', 'string', ['string', 'string', 'number'], [fen, moves.join('\n'), maxDepth])
+      : engine.ccall('tevra_describe', 'string', ['string', 'string'], [fen, moves.join('\n')]);
     return readAnswer(op, text);
   } finally {
     Date.now = now;
@@ -127,10 +127,10 @@ function ask(op, moves) {
 }
 
 // The description of a game must be chess.js's.
-function checkDescription(moves, where) {
-  const d = ask('describe', moves);
-  const game = new Chess();
-  for (const m of moves) game.move(findMove(game, m));
+function checkDescription(moves, where, fen = '') {
+  const d = ask('describe', moves, fen);
+  const game = fen ? new Chess(fen) : new Chess();
+  for (const m of moves) game.move(findMove(game, m, true));
   const legal = game.moves({ verbose: true }).map((x) => x.from + x.to + (x.promotion ?? '')).sort();
   const status = game.isCheckmate() ? 'checkmate' : game.isStalemate() ? 'stalemate' : null;
   const problems = [];
@@ -179,7 +179,21 @@ function replay(rec, g) {
   return compared;
 }
 
+// Set-up positions with what random games seldom reach: promotions to every
+// piece (with check, and mate), en passant, castling on both sides.
+const SET_UP = [
+  ['7k/P7/8/8/8/8/8/K7 w - - 0 1', []],
+  ['7k/P7/8/8/8/8/8/K7 w - - 0 1', ['a7a8r', 'h8g7', 'a8a7']],
+  ['8/5P1k/8/8/8/8/8/K7 w - - 0 1', ['f7f8n']],
+  ['1k6/8/1K3P2/8/8/8/8/8 w - - 0 1', ['f6f7', 'b8a8', 'f7f8r']],
+  ['rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3', []],
+  ['rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3', ['e5f6']],
+  ['r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1', ['e1g1', 'e8c8']],
+  ['4k3/1P6/8/8/8/8/8/4K2R w K - 0 1', ['b7b8b', 'e8d7', 'e1g1']],
+];
+
 try {
+  for (const [fen, moves] of SET_UP) checkDescription(moves, `set-up position ${fen}`, fen);
   const rand = rng(o.seed);
   const games = [await xboardGame('w', rand), await xboardGame('b', rand)];
   let n = 0;

@@ -36,10 +36,14 @@ export class Engine {
     if (this.worker) return;
     const worker = new Worker(this.workerUrl, { type: 'module' });
     this.worker = worker;
+    const load = { settled: false };
+    this.load = load;
     this.loaded = new Promise((resolve, reject) => {
+      load.resolve = (value) => { load.settled = true; resolve(value); };
+      load.reject = (error) => { load.settled = true; reject(error); };
       worker.onmessage = ({ data }) => {
-        if (data.op === 'ready') return resolve();
-        if (data.op === 'failed') return this.fail(worker, new Error(data.reason), reject);
+        if (data.op === 'ready') return load.resolve();
+        if (data.op === 'failed') return this.fail(worker, new Error(data.reason), load.reject);
         const call = this.pending.get(data.id);
         if (!call) return;
         this.pending.delete(data.id);
@@ -49,7 +53,7 @@ export class Engine {
       // The worker's script itself did not load or run.
       worker.onerror = (event) => {
         event.preventDefault?.();
-        this.fail(worker, new Error(`the engine cannot load: ${event.message || 'its worker did not start'}`), reject);
+        this.fail(worker, new Error(`the engine cannot load: ${event.message || 'its worker did not start'}`), load.reject);
       };
     });
     // Nobody may be waiting for it: a failure is told through the calls.
@@ -102,6 +106,9 @@ export class Engine {
       if (call.op === 'think') call.reject(abortError());
       else this.call(call.op, call.message).then(call.resolve, call.reject);
     }
+    // A ready() still waiting is answered by the new worker.
+    const load = this.load;
+    if (!load.settled) this.ready().then(load.resolve, load.reject);
   }
 }
 

@@ -470,7 +470,7 @@ test("the program thinks in a worker: the page answers meanwhile; a take-back dr
     await page.click("[data-testid=nav-back]")
     await until(page, () => document.querySelector("[data-testid=fen-text]").textContent.startsWith("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR "))
     await page.click("[data-testid=nav-live]")
-    assert.match(await text(page, "status"), /tevra is thinking/)
+    await statusIs(page, /tevra is thinking/)
     await release(page)
     await waitForTurn(page, 2)
 

@@ -21,7 +21,9 @@ const state = {
     generation: 0,     // bumped by each change that makes a think or an answer stale
     abort: new AbortController(),
     flipped: false,    // the board turned from the person's side
-    pgnUrl: null,
+    pgnUrl: null,      // the download link's PGN
+    thinkingTimer: 0,  // ticks the seconds of the program's think
+    closePromotion: () => {},  // withdraws the promotion dialog, when open
 }
 
 const board = new Board(ui.board, (from, to, fromPointer) => {
@@ -62,19 +64,18 @@ async function render(animate = false) {
     board.allow(on ? state.pos.legal.map((m) => m.move) : [], g.side)
 }
 
-let thinkingTimer = 0
 function renderThinking() {
     const on = state.thinking || Boolean(state.pending)
-    if (on && !thinkingTimer) {
+    if (on && !state.thinkingTimer) {
         const since = Date.now()
         const tick = () => {
             ui.thinking.textContent = `${PROGRAM} is thinking… ${Math.floor((Date.now() - since) / 1000)} s`
         }
         tick()
-        thinkingTimer = setInterval(tick, 1000)
+        state.thinkingTimer = setInterval(tick, 1000)
     } else if (!on) {
-        clearInterval(thinkingTimer)
-        thinkingTimer = 0
+        clearInterval(state.thinkingTimer)
+        state.thinkingTimer = 0
         ui.thinking.textContent = ""
     }
 }
@@ -102,7 +103,7 @@ function stop() {
     if (state.thinking) engine.cancel()
     state.thinking = false
     state.pending = null
-    closePromotion()
+    state.closePromotion()
 }
 
 // Shows `game` (as stored) from its start or as it changed, and lets the
@@ -163,7 +164,7 @@ async function play(legal, slide) {
     if (!await commit(next)) return
     state.pos = pos
     await render()
-    if (over(next)) reportEnd(next)
+    if (over(next)) reportEnd()
     else think()
 }
 
@@ -199,7 +200,7 @@ async function think() {
         if (!await commit(next)) return
         state.pos = pos
         await render(true)
-        announce(`${PROGRAM} played ${reply.san}.` + (over(next) ? " " + endWords(next) : ""))
+        announce(`${PROGRAM} played ${reply.san}.` + (over(next) ? " " + endWords() : ""))
         beep(over(next) ? 330 : 520)
     }
     try {
@@ -215,9 +216,10 @@ async function think() {
     }
 }
 
-const endWords = (g) => ui.result.textContent + "."
-function reportEnd(g) {
-    announce(endWords(g))
+// The banner's words, once render has written them.
+const endWords = () => ui.result.textContent + "."
+function reportEnd() {
+    announce(endWords())
     beep(330)
 }
 
@@ -237,7 +239,6 @@ function beep(frequency) {
 
 // The promotion piece, asked in a dialog that keeps the focus inside and
 // closes with any change of the game.
-let closePromotion = () => {}
 function askPromotion(pieces) {
     return new Promise((resolve) => {
         const buttons = [...ui.promotion.querySelectorAll("button")]
@@ -245,7 +246,7 @@ function askPromotion(pieces) {
         const shown = buttons.filter((b) => !b.hidden)
         const back = document.activeElement
         const done = (piece) => {
-            closePromotion = () => {}
+            state.closePromotion = () => {}
             ui.promotion.hidden = true
             ui.promotion.removeEventListener("click", onClick)
             ui.promotion.removeEventListener("keydown", onKey)
@@ -263,7 +264,7 @@ function askPromotion(pieces) {
             e.preventDefault()
             shown[(i + (e.shiftKey ? shown.length - 1 : 1)) % shown.length].focus()
         }
-        closePromotion = () => done("")
+        state.closePromotion = () => done("")
         ui.promotion.addEventListener("click", onClick)
         ui.promotion.addEventListener("keydown", onKey)
         ui.promotion.hidden = false
@@ -347,7 +348,7 @@ ui.resignYes.addEventListener("click", async () => {
     stop()
     if (!await commit(resigned(state.game))) return
     await render()
-    reportEnd(state.game)
+    reportEnd()
     ui.rematch.focus()
 })
 
@@ -459,10 +460,11 @@ async function start() {
     try {
         await engine.ready()
     } catch (e) {
-        ui.status.textContent = "The engine cannot run in this browser."
+        ui.status.textContent = "The engine could not be loaded: no game can be played."
         setMessage(String(e.message ?? e))
         return
     }
+    ui.newGame.disabled = ui.importButton.disabled = false
     const id = currentId()
     const game = id && await getGame(id)
     if (game) await show(game)

@@ -47,7 +47,9 @@ export class Board {
         this.widget = new Chessboard(element, {
             position: FEN.start,
             assetsUrl: "vendor/cm-chessboard/assets/",
-            style: {borderType: BORDER_TYPE.frame, animationDuration: 300},
+            // No sliding pieces for those who asked their system for less motion.
+            style: {borderType: BORDER_TYPE.frame,
+                    animationDuration: matchMedia("(prefers-reduced-motion: reduce)").matches ? 0 : 300},
             extensions: [{class: Markers, props: {autoMarkers: MARKER_TYPE.frame}}]
         })
         element.addEventListener("keydown", (e) => this.onKey(e))

@@ -1,6 +1,6 @@
 // What the panel shows of a game: the status line, the result banner, the
 // move list, the controls, the past games. Functions of the state only.
-import {PROGRAM, colourName, other, over, personMoves, personToMove, sideToMove} from "./game.js"
+import {PROGRAM, colourName, other, over, personMoves, personToMove} from "./game.js"
 
 const $ = (id) => document.getElementById(id)
 export const ui = {
@@ -147,5 +147,3 @@ export function renderPastGames(games, shownId) {
         return li
     }))
 }
-
-export const whoMoves = (g, ply) => sideToMove(g.fens[ply])

@@ -42,7 +42,8 @@ after(async () => {
 })
 
 async function openPage({viewport = {width: 1000, height: 700}, colorScheme = "light", context} = {}) {
-    context ??= await browser.newContext({viewport, colorScheme})
+    // Less motion: the pieces do not slide (the page honours the system's wish).
+    context ??= await browser.newContext({viewport, colorScheme, reducedMotion: "reduce"})
     const page = await context.newPage()
     const errors = []
     page.on("pageerror", (e) => errors.push(e.message))
@@ -442,7 +443,7 @@ test("a level chosen, kept over a reload; the game resumes after a reload on lin
 // one: the program is caught thinking for as long as a test needs. (The
 // service worker is kept out, so that the worker's script is the test's.)
 async function heldEngineContext() {
-    const context = await browser.newContext({viewport: {width: 1000, height: 700}, serviceWorkers: "block"})
+    const context = await browser.newContext({viewport: {width: 1000, height: 700}, serviceWorkers: "block", reducedMotion: "reduce"})
     await context.route("**/engine/worker.js", (route) => {
         if (new URL(route.request().url()).search) return route.continue()
         return route.fulfill({contentType: "text/javascript", body: `
@@ -469,7 +470,7 @@ test("the program thinks in a worker: the page answers meanwhile; a take-back dr
     await page.click("[data-testid=nav-back]")
     await until(page, () => document.querySelector("[data-testid=fen-text]").textContent.startsWith("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR "))
     await page.click("[data-testid=nav-live]")
-    assert.match(await text(page, "status"), /tevra is thinking/)
+    await statusIs(page, /tevra is thinking/)
     await release(page)
     await waitForTurn(page, 2)
 
@@ -605,11 +606,25 @@ test("screenshots: desktop light and dark", async () => {
         await waitForTurn(page, 8)
         await typeMove(page, "O-O")
         await waitForTurn(page, 10)
+        await page.click("#import-box summary")  // folded again
         await page.waitForLoadState("networkidle")
         await page.screenshot({path: path.join(ARTIFACTS, `web-desktop-${colorScheme}.png`)})
         assert.deepEqual(errors, [])
         await context.close()
     }
+})
+
+test("an engine that cannot load: the page says so, and no control looks as if it could act", async () => {
+    const context = await browser.newContext({serviceWorkers: "block", reducedMotion: "reduce"})
+    await context.route("**/engine/tevra-engine.wasm", (route) => route.fulfill({status: 404, body: ""}))
+    const {page} = await openPage({context})
+    await page.goto(server.url + "/")
+    await statusIs(page, /The engine could not be loaded/)
+    assert.match(await page.textContent("#message"), /tevra-engine\.wasm: 404/)
+    for (const hook of ["takeback", "resign", "nav-start", "nav-back", "nav-forward", "nav-end", "new-game", "import"])
+        assert.equal(await page.isDisabled(`[data-testid=${hook}]`), true, hook)
+    assert.equal(await page.getAttribute("[data-testid=move-input]", "readonly"), "")
+    await context.close()
 })
 
 // WCAG's contrast ratio of two CSS colours "rgb(r, g, b)".

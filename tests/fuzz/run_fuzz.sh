@@ -64,15 +64,16 @@ trap 'rm -rf "$tmp"' EXIT
 summary=()
 for target in "${targets[@]}"; do
   # Per target: its folder of seeds and regressions, the longest input, the
-  # time one input may take, and its schedule. An input of the searching
-  # targets touches thousands of counters; the entropic schedule's upkeep of
-  # their frequencies took more time than the input itself, and the plain
-  # schedule reaches the same coverage with twice the inputs.
+  # time one input may take, and its schedule. An input of the command loop
+  # touches thousands of counters; the entropic schedule's upkeep of their
+  # frequencies took more time than the input itself, and the plain schedule
+  # reaches the same coverage with twice the inputs. (The UCI target's time
+  # goes elsewhere: there the two schedules run alike.)
   case $target in
     tevra-fuzz)          name=ciclo   max_len=256  timeout=60  schedule=-entropic=0 ;;
     tevra-fuzz-profondo) name=ciclo   max_len=256  timeout=600 schedule=-entropic=0 ;;
     tevra-fuzz-lettore)  name=lettore max_len=4096 timeout=10  schedule=-entropic=1 ;;
-    tevra-fuzz-uci)      name=uci     max_len=256  timeout=60  schedule=-entropic=0 ;;
+    tevra-fuzz-uci)      name=uci     max_len=256  timeout=60  schedule=-entropic=1 ;;
     tevra-fuzz-web)      name=web     max_len=512  timeout=120 schedule=-entropic=1 ;;
     *) echo "unknown fuzz target $target" >&2; exit 2 ;;
   esac

@@ -70,6 +70,10 @@ ssize_t Leggi(void* cookie, char* buf, size_t size) {
     return static_cast<ssize_t>(k);
 }
 
+// The loop's output, formatted as ever and dropped without a system call
+// (the loop flushes after every command).
+ssize_t Scarta(void*, const char*, size_t size) { return static_cast<ssize_t>(size); }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -79,9 +83,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string inizio = (data[0] & 1) ? "xboard\n" : "";
     if (!(data[0] & 4)) inizio += "force\n";
     Sorgente s{data + 1, size - 1, 0, inizio, 0};
+    // The streams' buffers are the process's own: under the address
+    // sanitizer each input's fresh 8 KB buffers cost page faults and fills.
+    static char bufferIn[BUFSIZ], bufferOut[BUFSIZ];
     cookie_io_functions_t funzioni{Leggi, nullptr, nullptr, nullptr};
     std::FILE* in = fopencookie(&s, "r", funzioni);
-    std::FILE* out = std::fopen("/dev/null", "w");
+    std::setvbuf(in, bufferIn, _IOFBF, sizeof bufferIn);
+    cookie_io_functions_t scarto{nullptr, Scarta, nullptr, nullptr};
+    std::FILE* out = fopencookie(nullptr, "w", scarto);
+    std::setvbuf(out, bufferOut, _IOFBF, sizeof bufferOut);
     ControlloDopoPasso = fuzz::Controlla;
     ParolaDaMosseLegali = fuzz::ParolaMossaK;
     MainConsole(1, in, out, out, "/dev/null");

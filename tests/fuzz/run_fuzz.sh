@@ -63,13 +63,17 @@ trap 'rm -rf "$tmp"' EXIT
 summary=()
 for target in "${targets[@]}"; do
   # Per target: its folder of seeds and regressions, the longest input, the
-  # time one input may take.
+  # time one input may take, and its schedule. An input of the command loop
+  # touches thousands of counters; the entropic schedule's upkeep of their
+  # frequencies took more time than the input itself, and the plain schedule
+  # reaches the same coverage with twice the inputs. (The UCI target's time
+  # goes elsewhere: there the two schedules run alike.)
   case $target in
-    tevra-fuzz)          name=ciclo   max_len=256  timeout=60 ;;
-    tevra-fuzz-profondo) name=ciclo   max_len=256  timeout=600 ;;
-    tevra-fuzz-lettore)  name=lettore max_len=4096 timeout=10 ;;
-    tevra-fuzz-uci)      name=uci     max_len=256  timeout=60 ;;
-    tevra-fuzz-web)      name=web     max_len=512  timeout=60 ;;
+    tevra-fuzz)          name=ciclo   max_len=256  timeout=60  schedule=-entropic=0 ;;
+    tevra-fuzz-profondo) name=ciclo   max_len=256  timeout=600 schedule=-entropic=0 ;;
+    tevra-fuzz-lettore)  name=lettore max_len=4096 timeout=10  schedule=-entropic=1 ;;
+    tevra-fuzz-uci)      name=uci     max_len=256  timeout=60  schedule=-entropic=1 ;;
+    tevra-fuzz-web)      name=web     max_len=512  timeout=60  schedule=-entropic=1 ;;
     *) echo "unknown fuzz target $target" >&2; exit 2 ;;
   esac
   fuzz=$build/$target
@@ -94,9 +98,10 @@ for target in "${targets[@]}"; do
   echo "== $target: fuzzing for $seconds s"
   log=$tmp/$target.log
   status=0
+  # One process per corpus: no rereading of its folder every second.
   "$fuzz" -max_total_time="$seconds" -timeout="$timeout" -report_slow_units=100000 \
     -max_len="$max_len" -rss_limit_mb=4096 -artifact_prefix="$artifacts/$target-" \
-    -print_final_stats=1 "$@" "$corpus" >"$log" 2>&1 || status=$?
+    "$schedule" -reload=0 -print_final_stats=1 "$@" "$corpus" >"$log" 2>&1 || status=$?
   grep -E '^(#[0-9]+[[:space:]]+(INITED|DONE)|==[0-9]+==ERROR|SUMMARY|stat::(number_of_executed_units|average_exec_per_sec))' "$log" || true
   runs=$(sed -nE 's/^stat::number_of_executed_units: *([0-9]+)/\1/p' "$log" | tail -n 1)
   rate=$(sed -nE 's/^stat::average_exec_per_sec: *([0-9]+)/\1/p' "$log" | tail -n 1)

@@ -323,9 +323,9 @@ const char* StatusName(GameStatus status) {
         case GameStatus::Playing: return "playing";
         case GameStatus::Checkmate: return "checkmate";
         case GameStatus::Stalemate: return "stalemate";
-        case GameStatus::DrawThreefold: return "threefold";
-        case GameStatus::DrawFiftyMove: return "fifty-move";
-        case GameStatus::DrawInsufficientMaterial: return "insufficient-material";
+        case GameStatus::DrawThreefold: return "draw by threefold repetition";
+        case GameStatus::DrawFiftyMove: return "draw by the fifty-move rule";
+        case GameStatus::DrawInsufficientMaterial: return "draw by insufficient material";
     }
     return "?";
 }

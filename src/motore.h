@@ -100,6 +100,8 @@ enum class GameStatus {
 // half-moves without a pawn move or a capture. Repetitions count the
 // positions reached through this interface since the game began.
 GameStatus Status();
+// The one name of each status, as a person reads it ("checkmate", "draw by
+// threefold repetition"): the page shows it as it is.
 const char* StatusName(GameStatus status);
 
 // Half-moves since the last pawn move or capture; the full-move number.

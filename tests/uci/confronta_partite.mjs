@@ -17,7 +17,7 @@
 // under faketime at the same frozen date, so the random pick among equal
 // moves repeats.
 import { spawnSync } from 'node:child_process';
-import { Failure, findMove, loadChess, parseArgs, randomMove, rng, withProcess } from './processo.mjs';
+import { enterXboard, Failure, findMove, loadChess, parseArgs, rng, withProcess, xboardGame } from './processo.mjs';
 
 const USAGE = 'node confronta_partite.mjs --tevra BIN --uci BIN [--seed S] [--plies N] [--date DATE] [--timeout SEC]';
 const o = parseArgs(process.argv.slice(2),
@@ -29,7 +29,6 @@ if (spawnSync('faketime', ['-f', o.date, 'true']).status !== 0) {
   process.exit(1);
 }
 
-const NO_MOVE = 'TEVRA nessuna mossa legale per la posizione';
 const INFO = /^info depth (\d+) score (cp|mate) (-?\d+) nodes (\d+) time (\d+) nps (\d+) pv (\S+)(?: (\S+))?$/;
 // A depth that runs long (a slow build, a busy machine) tells its progress.
 const PROGRESS = /^info depth \d+ currmove \S+ currmovenumber \d+ nodes \d+ time \d+ nps \d+$/;
@@ -51,43 +50,12 @@ function ownDepth(moves) {
   return moves.length < 2 ? 5 : 6;
 }
 
-// One game through the xboard dialogue; `colour` is the program's, 'w' or 'b'.
-async function xboardGame(eng, colour, rand) {
-  const game = new Chess();
-  const moves = [];
-  let noMove = false;
-  eng.send('new');
-  if (colour === 'w') eng.send('go');
-  for (;;) {
-    if (game.turn() === colour) {
-      const l = await eng.line(`waiting for the xboard dialogue's move after ${moves.join(' ')}`, o.timeout);
-      if (l === NO_MOVE) {
-        if (!game.isCheckmate() && !game.isStalemate()) throw new Failure(`"${l}" with moves left after ${moves.join(' ')}`);
-        noMove = true;
-        break;
-      }
-      const m = /^move (\S+)$/.exec(l);
-      if (!m) throw new Failure(`xboard dialogue: expected "move ...", got ${JSON.stringify(l)}`);
-      game.move(findMove(game, m[1]));
-      moves.push(m[1]);
-      if (game.isCheckmate() || game.isStalemate()) break;
-    } else {
-      if (moves.length >= o.plies) break;
-      const t = randomMove(game, rand);
-      game.move(findMove(game, t));
-      moves.push(t);
-      eng.send(t);
-    }
-  }
-  return { colour, moves, noMove };
-}
-
 async function reference() {
   return withProcess([o.tevra, { faketime: o.date }], async (eng) => {
-    eng.send('xboard');
-    while ((await eng.line('waiting for the answer to "xboard"', o.timeout)) !== 'TEVRA> ');
+    await enterXboard(eng, o.timeout);
     const rand = rng(o.seed);
-    const games = [await xboardGame(eng, 'w', rand), await xboardGame(eng, 'b', rand)];
+    const limits = { plies: o.plies, timeout: o.timeout };
+    const games = [await xboardGame(eng, Chess, 'w', rand, limits), await xboardGame(eng, Chess, 'b', rand, limits)];
     eng.send('quit');
     await eng.waitExit(o.timeout);
     return games;

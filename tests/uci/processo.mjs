@@ -55,7 +55,7 @@ export function parseArgs(argv, defaults, usageText) {
 // With a frozen date, the program runs under faketime: the calendar clock
 // stands still, so its random pick among equal moves repeats.
 export class Processo {
-  constructor(bin, { faketime = null } = {}) {
+  constructor(bin, { faketime = null, args: extra = [] } = {}) {
     this.dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tevra-uci-test-'));
     this.log = [];
     this.lines = [];
@@ -67,9 +67,9 @@ export class Processo {
     this.exit = null;
     const env = { ...process.env };
     let cmd = path.resolve(bin);
-    let args = [];
+    let args = [...extra];
     if (faketime) {
-      args = ['-f', faketime, cmd];
+      args = ['-f', faketime, cmd, ...extra];
       cmd = 'faketime';
       // libfaketime is preloaded ahead of the sanitizer runtime in a sanitized build.
       env.ASAN_OPTIONS = `${env.ASAN_OPTIONS ? env.ASAN_OPTIONS + ':' : ''}verify_asan_link_order=0`;
@@ -189,4 +189,46 @@ export function randomMove(game, rand) {
   const moves = game.moves({ verbose: true }).filter((x) => !x.promotion || x.promotion === 'q' || x.promotion === 'n');
   const mv = moves[Math.floor(rand() * moves.length)];
   return mv.from + mv.to + (mv.promotion || '');
+}
+
+// The line the xboard dialogue prints when the program has no legal move.
+export const NO_MOVE = 'TEVRA nessuna mossa legale per la posizione';
+
+// One game through tevra's xboard dialogue (already in xboard mode) against
+// seeded-random legal moves; `colour` is the program's, 'w' or 'b'. The game
+// stops after `plies` opponent moves' worth of plies, or at mate or stalemate.
+export async function xboardGame(eng, Chess, colour, rand, { plies, timeout }) {
+  const game = new Chess();
+  const moves = [];
+  let noMove = false;
+  eng.send('new');
+  if (colour === 'w') eng.send('go');
+  for (;;) {
+    if (game.turn() === colour) {
+      const l = await eng.line(`waiting for the xboard dialogue's move after ${moves.join(' ')}`, timeout);
+      if (l === NO_MOVE) {
+        if (!game.isCheckmate() && !game.isStalemate()) throw new Failure(`"${l}" with moves left after ${moves.join(' ')}`);
+        noMove = true;
+        break;
+      }
+      const m = /^move (\S+)$/.exec(l);
+      if (!m) throw new Failure(`xboard dialogue: expected "move ...", got ${JSON.stringify(l)}`);
+      game.move(findMove(game, m[1]));
+      moves.push(m[1]);
+      if (game.isCheckmate() || game.isStalemate()) break;
+    } else {
+      if (moves.length >= plies) break;
+      const t = randomMove(game, rand);
+      game.move(findMove(game, t));
+      moves.push(t);
+      eng.send(t);
+    }
+  }
+  return { colour, moves, noMove };
+}
+
+// tevra switched to the xboard dialogue: the prompt that answers "xboard" read.
+export async function enterXboard(eng, timeout) {
+  eng.send('xboard');
+  while ((await eng.line('waiting for the answer to "xboard"', timeout)) !== 'TEVRA> ');
 }

@@ -15,13 +15,10 @@
 // must give chess.js's SANs, legal moves and status. Both run at the same
 // frozen date (faketime; the engine's clock held by hand), so the random pick
 // among equal moves repeats.
-import { spawn, spawnSync } from 'node:child_process';
-import fs from 'node:fs';
+import { spawnSync } from 'node:child_process';
 import { createRequire } from 'node:module';
-import os from 'node:os';
 import path from 'node:path';
-import readline from 'node:readline';
-import { Failure, findMove, loadChess, parseArgs, randomMove, rng } from '../uci/processo.mjs';
+import { enterXboard, Failure, findMove, loadChess, parseArgs, rng, withProcess, xboardGame } from '../uci/processo.mjs';
 import { readAnswer } from '../../web/engine/answer.js';
 
 const USAGE = 'node partite.mjs --tevra BIN --engine JS [--seed S] [--plies N] [--max-depth D] [--date DATE] [--timeout SEC]';
@@ -36,78 +33,18 @@ if (spawnSync('faketime', ['-f', o.date, 'true']).status !== 0) {
 // The date read in UTC on both sides.
 process.env.TZ = 'UTC';
 const FROZEN = Date.parse(`${o.date.replace(' ', 'T')}Z`);
-const NO_MOVE = 'TEVRA nessuna mossa legale per la posizione';
 const maxDepth = o['max-depth'];
 
-// tevra under faketime in a folder of its own (for its trace file), read line by line.
-function startTevra() {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tevra-wasm-test-'));
-  const args = ['-f', o.date, path.resolve(o.tevra), ...(maxDepth ? ['--max-depth', String(maxDepth)] : [])];
-  const proc = spawn('faketime', args, { cwd: dir, stdio: ['pipe', 'pipe', 'inherit'] });
-  const lines = [];
-  let waiter = null;
-  let ended = false;
-  const wake = () => { if (waiter) { const w = waiter; waiter = null; w(); } };
-  readline.createInterface({ input: proc.stdout, crlfDelay: Infinity }).on('line', (l) => { lines.push(l); wake(); });
-  // The prompt comes without a newline: the dialogue's reads are seen by what follows.
-  proc.on('close', () => { ended = true; wake(); });
-  return {
-    send(text) { proc.stdin.write(`${text}\n`); },
-    async line(what) {
-      const timer = setTimeout(() => { proc.kill('SIGKILL'); }, o.timeout * 1000);
-      try {
-        for (;;) {
-          if (lines.length) return lines.shift();
-          if (ended) throw new Failure(`tevra ended while ${what}`);
-          await new Promise((resolve) => { waiter = resolve; });
-        }
-      } finally {
-        clearTimeout(timer);
-      }
-    },
-    async close() {
-      proc.stdin.end('quit\n');
-      if (!ended) await new Promise((resolve) => proc.on('close', resolve));
-      fs.rmSync(dir, { recursive: true, force: true });
-    },
-  };
-}
-
-// One game through the xboard dialogue; `colour` is the program's, 'w' or 'b'.
-async function xboardGame(colour, rand) {
-  const eng = startTevra();
-  const game = new Chess();
-  const moves = [];
-  let noMove = false;
-  try {
-    eng.send('xboard');
-    eng.send('new');
-    if (colour === 'w') eng.send('go');
-    for (;;) {
-      if (game.turn() === colour) {
-        let l;
-        do l = await eng.line(`waiting for the dialogue's move after ${moves.join(' ') || 'no move'}`);
-        while (!l.startsWith('move ') && l !== NO_MOVE && !l.includes(NO_MOVE));
-        if (l.includes(NO_MOVE)) {
-          noMove = true;
-          break;
-        }
-        const m = l.slice(5);
-        game.move(findMove(game, m));
-        moves.push(m);
-        if (game.isCheckmate() || game.isStalemate()) break;
-      } else {
-        if (moves.length >= o.plies) break;
-        const t = randomMove(game, rand);
-        game.move(findMove(game, t));
-        moves.push(t);
-        eng.send(t);
-      }
-    }
-  } finally {
-    await eng.close();
-  }
-  return { colour, moves, noMove };
+// One game through tevra's xboard dialogue, in a process of its own under faketime.
+function xboardReference(colour, rand) {
+  const args = maxDepth ? ['--max-depth', String(maxDepth)] : [];
+  return withProcess([o.tevra, { faketime: o.date, args }], async (eng) => {
+    await enterXboard(eng, o.timeout);
+    const game = await xboardGame(eng, Chess, colour, rand, { plies: o.plies, timeout: o.timeout });
+    eng.send('quit');
+    await eng.waitExit(o.timeout);
+    return game;
+  });
 }
 
 // The engine's two calls as the worker makes them, at the frozen date.
@@ -195,7 +132,7 @@ const SET_UP = [
 try {
   for (const [fen, moves] of SET_UP) checkDescription(moves, `set-up position ${fen}`, fen);
   const rand = rng(o.seed);
-  const games = [await xboardGame('w', rand), await xboardGame('b', rand)];
+  const games = [await xboardReference('w', rand), await xboardReference('b', rand)];
   let n = 0;
   for (const [g, rec] of games.entries()) {
     console.log(`game ${g + 1}, program ${rec.colour === 'w' ? 'white' : 'black'}: ${rec.moves.length} plies` +

@@ -169,7 +169,11 @@ TEST_F(Session, HandshakeOptionsAndWordsWithoutAnswer) {
                                   "option name Move Overhead type spin default 30 min 0 max 5000",
                                   "option name Use Spare Time type check default false",
                                   "option name Ponder type check default false",
-                                  "option name Steady Score type check default false", "uciok"}));
+                                  "option name Steady Score type check default false",
+                                  "option name UCI_LimitStrength type check default false",
+                                  "option name UCI_Elo type spin default 1750 min 700 max 1750",
+                                  "option name Hash type spin default 16 min 1 max 1024",
+                                  "option name Strong Search type check default false", "uciok"}));
     EXPECT_EQ(Send("isready"), (Lines{"readyok"}));
     for (const char* silent : {"debug on", "setoption name Hash value 1", "register later", "stop", "ponderhit", "",
                                " \t ", "ucinewgame", "setoption name move overhead value 100",

@@ -516,6 +516,8 @@ StrongReport PlayStrongMove(const StrongLimits& limits) {
 
 void ClearStrongTable() { SvuotaTabellaForte(); }
 
+void SeedRandom(unsigned int seed) { ImpostaSemeCasuale(seed); }
+
 LimitedSearchReport PlayLevelMove(const Level& level, const StrongLimits& strong, const SearchLimits& ownLimits) {
     if (level.own) return PlayProgramMoveWithin(ownLimits);
     StrongLimits s = strong;

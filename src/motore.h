@@ -232,6 +232,10 @@ StrongReport PlayStrongMove(const StrongLimits& limits);
 // An empty transposition table, for a new game.
 void ClearStrongTable();
 
+// The library's random sequence (the program's pick among equal moves, the
+// levels' noise and pick) from `seed`; 1 is the sequence a process starts with.
+void SeedRandom(unsigned int seed);
+
 // The ladder of strength: one table for every front end, weakest first.
 // The program's own play is the default level; the levels above it are the
 // strong search. Ratings are on stockfish's UCI_Elo scale, provisional until

@@ -163,6 +163,22 @@ private:
         return false;
     }
 
+    // No side can mate: kings alone, or with one minor piece between them.
+    static bool MaterialeInsufficiente() {
+        int minori = 0;
+        for (int i = 0; i <= UBPezziBia; i++) {
+            const int t = TipoVoce(ArrPezziBia[i]);
+            if (t == PZDONNA || t == PZTORRE || t == PZPEDONE) return false;
+            if (t != PZRE) minori++;
+        }
+        for (int i = 0; i <= UBPezziNeri; i++) {
+            const int t = TipoVoce(ArrPezziNeri[i]);
+            if (t == PZDONNA || t == PZTORRE || t == PZPEDONE) return false;
+            if (t != PZRE) minori++;
+        }
+        return minori <= 1;
+    }
+
     int Valuta(int k, int colore) const {
         int v = BilancioPly[k];
         for (int i = 0; i <= UBPezziBia; i++) v += VALOREPEZZO[TipoVoce(ArrPezziBia[i])];
@@ -242,6 +258,7 @@ int Ricerca::Quiete(int k, int colore, int alfa, int beta) {
     Controlla();
     if (ferma) return 0;
     chiavi[k] = Chiave(k, colore);
+    if (padri[k].CodPCatt != PZVUOTO && MaterialeInsufficiente()) return 0;
     const int fermo = Valuta(k, colore);
     if (fermo >= beta || k >= ULTIMOPLY) return fermo;
     alfa = std::max(alfa, fermo);
@@ -276,7 +293,7 @@ int Ricerca::Espandi(int k, int colore, int profondita, int alfa, int beta) {
     Controlla();
     if (ferma) return 0;
     chiavi[k] = Chiave(k, colore);
-    if (semimosse[k] >= 100 || Ripetizione(k)) return 0;
+    if (semimosse[k] >= 100 || Ripetizione(k) || MaterialeInsufficiente()) return 0;
     if (k >= ULTIMOPLY) return Valuta(k, colore);
 
     // Mate distance: nothing here can beat a mate already found nearer the root.

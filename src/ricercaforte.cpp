@@ -179,6 +179,16 @@ private:
         return minori <= 1;
     }
 
+    static bool PezziOltreIPedoni(int colore) {
+        const int* pezzi = colore == BIANCO ? ArrPezziBia : ArrPezziNeri;
+        const int ub = colore == BIANCO ? UBPezziBia : UBPezziNeri;
+        for (int i = 0; i <= ub; i++) {
+            const int t = TipoVoce(pezzi[i]);
+            if (t != PZPEDONE && t != PZRE) return true;
+        }
+        return false;
+    }
+
     int Valuta(int k, int colore) const {
         int v = BilancioPly[k];
         for (int i = 0; i <= UBPezziBia; i++) v += VALOREPEZZO[TipoVoce(ArrPezziBia[i])];
@@ -312,6 +322,20 @@ int Ricerca::Espandi(int k, int colore, int profondita, int alfa, int beta) {
         }
     }
 
+    const bool scacco = (colore == BIANCO ? ScaccoNeri() : ScaccoBianchi()) != FALSE;
+    // The null move: when passing still holds beta at a reduced depth, the
+    // node is cut. Not in check, nor with pawns and king alone (zugzwang).
+    if (!scacco && profondita >= 3 && k > 1 && beta < SOGLIAMATTO && padri[k].CodPMosso != PZVUOTO &&
+        PezziOltreIPedoni(colore) && Valuta(k, colore) >= beta) {
+        padri[k + 1] = structMossa{0, 0, PZVUOTO, PZVUOTO, 0, 0};
+        ArrInfoArrocco[k + 1] = ArrInfoArrocco[k];
+        BilancioPly[k + 1] = BilancioPly[k];
+        semimosse[k + 1] = 0;  // no repetition across a pass
+        const int r = Nodo(k + 1, 1 - colore, profondita - 3, -beta, -beta + 1);
+        if (ferma) return 0;
+        if (r != ILLEGALE && -r >= beta) return beta;
+    }
+
     const int alfaIniziale = alfa;
     int punti[DIMLISTAMOSSE];
     Ordina(k, colore, mossaTabella, punti, false);
@@ -320,8 +344,19 @@ int Ricerca::Espandi(int k, int colore, int profondita, int alfa, int beta) {
     int legali = 0;
     for (int i = 1; i <= NrMosse[k] && Prossima(k, i, punti); i++) {
         const structMossa m = Mosse[k][i];
+        const bool tranquilla = punti[i] < (1 << 23);  // no capture, promotion, table move or killer
         Fai(k, colore, m);
-        const int r = Nodo(k + 1, 1 - colore, profondita - 1, -beta, -alfa);
+        int r;
+        if (legali == 0) {
+            r = Nodo(k + 1, 1 - colore, profondita - 1, -beta, -alfa);
+        } else {
+            // The rest with a null window, late quiet moves a ply shallower
+            // first; searched again in full when they beat alfa.
+            const int riduzione = (tranquilla && !scacco && profondita >= 3 && legali >= 3) ? 1 : 0;
+            r = Nodo(k + 1, 1 - colore, profondita - 1 - riduzione, -alfa - 1, -alfa);
+            if (r != ILLEGALE && !ferma && -r > alfa && (riduzione || -r < beta))
+                r = Nodo(k + 1, 1 - colore, profondita - 1, -beta, -alfa);
+        }
         TornaIndietroMossaPly(colore, m);
         if (ferma) return 0;
         if (r == ILLEGALE) continue;
@@ -344,7 +379,6 @@ int Ricerca::Espandi(int k, int colore, int profondita, int alfa, int beta) {
         }
     }
     if (legali == 0) {
-        const bool scacco = (colore == BIANCO ? ScaccoNeri() : ScaccoBianchi()) != FALSE;
         return scacco ? -(VALOREMATTOFORTE - (k - 1)) : 0;
     }
     voce.chiave = chiavi[k];

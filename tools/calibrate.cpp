@@ -1,6 +1,6 @@
 // tevra-calibrate: rates the levels of the ladder on stockfish's UCI_Elo scale.
 //
-//   tevra-calibrate [--games N] [--elo E1,E2,...] [--sf-movetime MS]
+//   tevra-calibrate [--games N] [--elo E1,E2,...|none] [--sf-movetime MS]
 //                   [--strong-movetime MS] [--stockfish PATH] [--plies N]
 //
 // The levels at the top (the program's own play and those above it) play
@@ -193,7 +193,8 @@ int main(int argc, char** argv) {
         else if (o == "--elo") {
             s.elos.clear();
             std::stringstream in(v);
-            for (std::string e; std::getline(in, e, ',');) s.elos.push_back(std::atoi(e.c_str()));
+            for (std::string e; std::getline(in, e, ',');)
+                if (e != "none") s.elos.push_back(std::atoi(e.c_str()));
         } else {
             std::fprintf(stderr, "tevra-calibrate: unknown option %s\n", o.c_str());
             return 2;
@@ -250,8 +251,9 @@ int main(int argc, char** argv) {
             weighted += (elo + d) / (m * m);
             weights += 1 / (m * m);
         }
-        rating[level.number] = weighted / weights;
-        margin[level.number] = 1 / std::sqrt(weights);
+        // With no stockfish match (--elo none) the table's rating is the anchor.
+        rating[level.number] = weights > 0 ? weighted / weights : level.elo;
+        margin[level.number] = weights > 0 ? 1 / std::sqrt(weights) : 0;
     }
 
     // The chain down: each level against the one above it.

@@ -15,11 +15,11 @@ namespace {
 // clang-format off
 const std::vector<Level> LEVELS = {
     // number elo   own    depth noise pick  nodes   minMillis
-    {1,      700,  false, 1,    250,  150,  0,      1500},
-    {2,      850,  false, 1,    150,  80,   0,      1200},
-    {3,      1000, false, 2,    100,  50,   0,      1000},
-    {4,      1150, false, 2,    50,   25,   0,      800},
-    {5,      1300, false, 3,    25,   10,   0,      600},
+    {1,      700,  false, 2,    40,   20,   0,      1500},
+    {2,      850,  false, 3,    150,  80,   0,      1200},
+    {3,      1000, false, 3,    120,  60,   0,      1000},
+    {4,      1150, false, 3,    25,   8,    0,      800},
+    {5,      1300, false, 4,    15,   5,    0,      600},
     {6,      1420, true,  0,    0,    0,    0,      0},
     {7,      1750, false, 0,    0,    0,    300000, 0},
 };

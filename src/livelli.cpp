@@ -10,7 +10,7 @@ namespace {
 
 // Weaker by a shallower search, a noisier evaluation and a wider pick among
 // the best root moves: the mistakes a player makes, not random moves. The
-// ratings are provisional (stockfish's UCI_Elo scale): tools/calibrate.js
+// ratings are provisional (stockfish's UCI_Elo scale): tevra-calibrate
 // plays the matches that fix them.
 // clang-format off
 const std::vector<Level> LEVELS = {

@@ -239,7 +239,7 @@ void SeedRandom(unsigned int seed);
 // The ladder of strength: one table for every front end, weakest first.
 // The program's own play is the default level; the levels above it are the
 // strong search. Ratings are on stockfish's UCI_Elo scale, provisional until
-// tools/calibrate has matched them.
+// tevra-calibrate (tools/calibrate.cpp) has matched them.
 struct Level {
     int number;       // 1 = the weakest
     int elo;          // its rating

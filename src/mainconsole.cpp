@@ -124,7 +124,9 @@ constexpr Comando Comandi[] = {
 // The program's turn: its move printed, or the loss of its colour when it has none.
 void MossaDelProgramma(Sessione& s) {
     char Line[256];
-    if (GeneraEdEseguiMossaProgramma(Line) == FALSE) {
+    const int trovata =
+        MossaProgrammaAlternativa != nullptr ? MossaProgrammaAlternativa(Line) : GeneraEdEseguiMossaProgramma(Line);
+    if (trovata == FALSE) {
         ColoreProgramma = VUOTO;
         std::fprintf(s.out, "%s\n", tevra::console::NO_LEGAL_MOVE);
         std::fflush(s.out);
@@ -186,6 +188,7 @@ void MossaOppureRifiuto(Sessione& s, const std::string& Command) {
 }  // namespace
 
 void (*ControlloDopoPasso)() = nullptr;
+int (*MossaProgrammaAlternativa)(char* CoordinateMossa) = nullptr;
 
 int MainConsole(int argc, std::FILE* in, std::FILE* out, std::FILE* err, const char* nomeFileDebug) {
     FileUscita = out;

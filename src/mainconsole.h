@@ -27,3 +27,9 @@ int MainConsole(int argc, std::FILE* in, std::FILE* out, std::FILE* err, const c
 // and after each command or move of the program. The program never sets it;
 // checkers do.
 extern void (*ControlloDopoPasso)();
+
+// Called, when set, for the program's move instead of
+// GeneraEdEseguiMossaProgramma, with the same contract: the move chosen and
+// played, its coordinates written, or FALSE when there is none. The program
+// sets it only for a level of play other than its own (tevra --level).
+extern int (*MossaProgrammaAlternativa)(char* CoordinateMossa);

@@ -15,7 +15,9 @@
 #include "perft.h"
 #include "posizionefen.h"
 #include "ricerca.h"
+#include "ricercaforte.h"
 #include "storiaparita.h"
+#include "utility.h"
 #include "varesterne.h"
 #include "xxx.h"
 
@@ -424,6 +426,111 @@ Score ScoreOf(int value, int matePly) {
         return {true, matePly > 0 ? moves : -moves};
     }
     return {false, static_cast<long long>(value) * 100 / VALOREBASEPEDONE};
+}
+
+namespace {
+
+// The keys of the game's positions since its last pawn move or capture,
+// the position to move last.
+std::vector<std::uint64_t> KeysSinceIrreversible() {
+    const auto& keys = gameRecord.positionKeys;
+    const std::size_t n = std::min(keys.size(), static_cast<std::size_t>(HalfmoveClock()) + 1);
+    std::vector<std::uint64_t> out;
+    for (std::size_t i = keys.size() - n; i < keys.size(); i++) out.push_back(ChiaveDaCampiFEN(keys[i]));
+    return out;
+}
+
+constexpr int CENTIPAWN_UNITS_NUM = VALOREBASEPEDONE;  // engine units per 100 centipawns
+
+int Units(int centipawns) { return static_cast<int>(static_cast<long long>(centipawns) * CENTIPAWN_UNITS_NUM / 100); }
+
+Score StrongScore(int value) {
+    if (value > VALOREMATTOFORTE - 1000) return ScoreOf(value, VALOREMATTOFORTE - value);
+    if (value < -(VALOREMATTOFORTE - 1000)) return ScoreOf(value, -(VALOREMATTOFORTE + value));
+    return ScoreOf(value, 0);
+}
+
+}  // namespace
+
+StrongReport StrongSearch(const StrongLimits& limits) {
+    LimitiForte l;
+    l.profondita = std::clamp(limits.depth, 0, MAX_SEARCH_DEPTH - 1);
+    l.nodi = limits.nodes;
+    l.hashMB = static_cast<std::size_t>(std::max(1, limits.hashMB));
+    l.abbandona = limits.abandon;
+    if (limits.moveSeconds > 0) {
+        l.secondiMorbidi = l.secondiDuri = limits.moveSeconds;
+    } else if (limits.clockSeconds > 0) {
+        // A share of what is left, most of the increment, and a hard cap that
+        // leaves the clock most of itself whatever happens.
+        const double share = limits.movesToGo > 0 ? limits.clockSeconds / (limits.movesToGo + 2) : limits.clockSeconds / 30;
+        const double cap = limits.clockSeconds * 0.25 + limits.incrementSeconds * 0.5;
+        l.secondiDuri = std::max(0.005, std::min((share + limits.incrementSeconds * 0.75) * 3, cap));
+        l.secondiMorbidi = std::min(share + limits.incrementSeconds * 0.75, l.secondiDuri * 0.5);
+    }
+    l.storia = KeysSinceIrreversible();
+    l.semimosse = HalfmoveClock();
+    if (limits.noise > 0) {
+        l.rumore = Units(limits.noise);
+        l.sale = static_cast<std::uint32_t>(NumeroCasuale());
+    }
+    l.radiceEsatta = limits.pickMargin > 0;
+
+    const auto start = std::chrono::steady_clock::now();
+    const EsitoForte e = RicercaForte(l);
+    StrongReport r;
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.found = e.nrMosse > 0;
+    r.depth = e.profondita;
+    r.phase = PhaseOf(faseGioco);
+    r.movesMade = e.nodi;
+    r.stopped = e.interrotta;
+    for (const MossaValutata& m : e.radice) r.root.push_back({WordOf(m.mossa), m.valore});
+    if (!r.found) return r;
+    std::size_t chosen = 0;
+    if (limits.pickMargin > 0 && e.radice.size() > 1) {
+        // Weighted by how near the best each move is: the best most often.
+        const long long window = Units(limits.pickMargin);
+        std::vector<long long> weights;
+        long long total = 0;
+        for (const MossaValutata& m : e.radice) {
+            const long long behind = static_cast<long long>(e.valore) - m.valore;
+            if (behind > window) break;
+            weights.push_back(window - behind + 1);
+            total += weights.back();
+        }
+        long long x = NumeroCasuale() % total;
+        while (x >= weights[chosen]) x -= weights[chosen++];
+    }
+    r.move = WordOf(e.radice[chosen].mossa);
+    r.value = e.radice[chosen].valore;
+    r.score = StrongScore(r.value);
+    return r;
+}
+
+StrongReport PlayStrongMove(const StrongLimits& limits) {
+    StrongReport r = StrongSearch(limits);
+    if (r.found) PlayMove(r.move);
+    return r;
+}
+
+void ClearStrongTable() { SvuotaTabellaForte(); }
+
+void SeedRandom(unsigned int seed) { ImpostaSemeCasuale(seed); }
+
+LimitedSearchReport PlayLevelMove(const Level& level, const StrongLimits& strong, const SearchLimits& ownLimits) {
+    if (level.own) return PlayProgramMoveWithin(ownLimits);
+    StrongLimits s = strong;
+    if (level.depth > 0) s.depth = s.depth > 0 ? std::min(s.depth, level.depth) : level.depth;
+    // Without a clock or any budget, a fixed one, so the level answers.
+    if (s.depth == 0 && s.nodes == 0 && s.moveSeconds == 0 && s.clockSeconds == 0) s.nodes = level.nodes;
+    s.noise = level.noise;
+    s.pickMargin = level.pickMargin;
+    const StrongReport sr = PlayStrongMove(s);
+    LimitedSearchReport r;
+    static_cast<SearchReport&>(r) = sr;
+    r.score = sr.score;
+    return r;
 }
 
 Snapshot TakeSnapshot() { return {std::make_shared<const EngineState>(EngineState{Globali, gameRecord})}; }

@@ -192,6 +192,78 @@ struct LimitedSearchReport : SearchReport {
 // is, given the program's depth, its pick and no other limit).
 LimitedSearchReport PlayProgramMoveWithin(const SearchLimits& limits);
 
+// The strong search: opt-in, never what PlayProgramMove and the dialogue
+// play. A negamax alpha-beta over the program's own generation and
+// evaluation, deepened step by step with a transposition table, that looks
+// past captures at its horizon and knows threefold repetition (the game's
+// positions included), the fifty-move rule and stalemate as draws, and
+// mates by their distance.
+struct StrongLimits {
+    int depth = 0;                // plies; 0: as deep as the limits below allow
+    unsigned long long nodes = 0; // 0: no limit
+    double moveSeconds = 0;       // a fixed time for the move; 0: none
+    // The side to move's clock (0: none): the time manager spends about
+    // clock/30 + increment * 3/4, and never more than a fraction of the clock.
+    double clockSeconds = 0;
+    double incrementSeconds = 0;
+    int movesToGo = 0;
+    int hashMB = 16;  // the transposition table, kept from one search to the next
+    // Asked about every thousand nodes with the nodes searched: true stops the
+    // search; the move of the last depth completed is still given.
+    bool (*abandon)(unsigned long long nodes) = nullptr;
+    // Weakening for the ladder (StrongLevel): a noise of up to `noise`
+    // centipawns on every evaluation, seeded by the library's random sequence;
+    // the move picked among those within `pickMargin` centipawns of the best,
+    // by chance weighted by value (0: the best).
+    int noise = 0;
+    int pickMargin = 0;
+};
+
+struct StrongReport : SearchReport {
+    Score score;           // the value of the move chosen, for the side to move
+    bool stopped = false;  // a limit ended it before its depth
+};
+
+// The strong search of the side to move; the engine is left as it was (the
+// transposition table and, with noise or a pick, the random sequence aside).
+// root: the legal moves best first, valued in centipawns (exactly for the
+// best, bounds for the others unless the pick needed them all).
+StrongReport StrongSearch(const StrongLimits& limits);
+// The same, and the move played into the game (as PlayMove plays it).
+StrongReport PlayStrongMove(const StrongLimits& limits);
+// An empty transposition table, for a new game.
+void ClearStrongTable();
+
+// The library's random sequence (the program's pick among equal moves, the
+// levels' noise and pick) from `seed`; 1 is the sequence a process starts with.
+void SeedRandom(unsigned int seed);
+
+// The ladder of strength: one table for every front end, weakest first.
+// The program's own play is the default level; the levels above it are the
+// strong search. Ratings are on stockfish's UCI_Elo scale, provisional until
+// tevra-calibrate (tools/calibrate.cpp) has matched them.
+struct Level {
+    int number;       // 1 = the weakest
+    int elo;          // its rating
+    bool own;         // the program's own play, exactly as the dialogue plays it
+    int depth;        // strong search: plies (0: the clock's)
+    int noise;        // strong search: evaluation noise, centipawns
+    int pickMargin;   // strong search: the pick's window, centipawns
+    unsigned long long nodes;  // strong search: its budget when no clock is given
+    int minMillis;    // the least a front end lets it think, so it never answers at once
+};
+const std::vector<Level>& Levels();
+const Level& OwnLevel();                // the program's own play: the default
+const Level& LevelNumbered(int number); // clamped to the ladder
+const Level& LevelNearestElo(int elo);  // the nearest rating, the weaker on a tie
+
+// The level's move for the side to move, played into the game. The own level
+// plays PlayProgramMoveWithin(ownLimits) (PlayProgramMove with default
+// limits); the others the strong search with the level's settings over
+// `strong` (its clock, table and abandon).
+LimitedSearchReport PlayLevelMove(const Level& level, const StrongLimits& strong = {},
+                                  const SearchLimits& ownLimits = {});
+
 // The whole state of the game and the engine, to go back to later. It does not
 // carry the dialogue stream nor the library's random sequence (the program's
 // pick among moves of equal value).

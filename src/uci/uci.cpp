@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <thread>
 
 #include "motore.h"
 
@@ -218,7 +219,14 @@ struct Session::Iteration {
     Score score;
 };
 
-Session::Session(Writer write) : write_(std::move(write)) {
+namespace {
+
+int TopElo() { return Levels().back().elo; }
+int BottomElo() { return Levels().front().elo; }
+
+}  // namespace
+
+Session::Session(Writer write) : write_(std::move(write)), elo_(TopElo()) {
     // The intake's line for an opponent without a legal move has no place in
     // this protocol: the engine's dialogue goes nowhere.
     StartEngine(nullptr);
@@ -277,11 +285,17 @@ bool Session::Execute(const std::string& line) {
         write_("option name Use Spare Time type check default false");
         write_("option name Ponder type check default false");
         write_("option name Steady Score type check default false");
+        write_("option name UCI_LimitStrength type check default false");
+        write_("option name UCI_Elo type spin default " + std::to_string(TopElo()) + " min " +
+               std::to_string(BottomElo()) + " max " + std::to_string(TopElo()));
+        write_("option name Hash type spin default 16 min 1 max 1024");
+        write_("option name Strong Search type check default false");
         write_("uciok");
     } else if (command == "isready") {
         write_("readyok");
     } else if (command == "ucinewgame") {
         NewGame();
+        ClearStrongTable();
     } else if (command == "position") {
         SetPosition(words);
     } else if (command == "go") {
@@ -327,11 +341,26 @@ void Session::SetOption(const std::vector<std::string>& words) {
     } else if (name == "steady score") {
         if (value == "true" || value == "false") steadyScore_ = value == "true";
         else Info("Steady Score: true or false expected, not " + Clean(value));
+    } else if (name == "uci_limitstrength") {
+        if (value == "true" || value == "false") limitStrength_ = value == "true";
+        else Info("UCI_LimitStrength: true or false expected, not " + Clean(value));
+    } else if (name == "uci_elo") {
+        long long elo = 0;
+        if (ReadNumber(value, elo) && elo >= BottomElo() && elo <= TopElo()) elo_ = static_cast<int>(elo);
+        else Info("UCI_Elo: a number from " + std::to_string(BottomElo()) + " to " + std::to_string(TopElo()) +
+                  " expected, not " + Clean(value));
+    } else if (name == "hash") {
+        long long mb = 0;
+        if (ReadNumber(value, mb) && mb >= 1 && mb <= 1024) hashMB_ = static_cast<int>(mb);
+        else Info("Hash: a number of megabytes from 1 to 1024 expected, not " + Clean(value));
+    } else if (name == "strong search") {
+        if (value == "true" || value == "false") strongSearch_ = value == "true";
+        else Info("Strong Search: true or false expected, not " + Clean(value));
     } else if (name == "ponder") {
         // Whether the GUI will send "go ponder": nothing to prepare here.
         if (value != "true" && value != "false") Info("Ponder: true or false expected, not " + Clean(value));
     }
-    // Other options (Hash, Threads, ...) do not exist here and change nothing.
+    // Other options (Threads, ...) do not exist here and change nothing.
 }
 
 void Session::SetPosition(const std::vector<std::string>& words) {
@@ -427,6 +456,19 @@ void Session::Go(const std::vector<std::string>& words) {
     if (start_.empty()) {
         Info("no position");
         answer("bestmove 0000");
+        return;
+    }
+
+    // A level of the ladder other than the program's own, or the strong search.
+    const Level* level = nullptr;
+    if (limitStrength_) {
+        const Level& nearest = LevelNearestElo(elo_);
+        if (!nearest.own) level = &nearest;
+    } else if (strongSearch_) {
+        level = &Levels().back();
+    }
+    if (level != nullptr) {
+        GoLevel(*level, limits, answer);
         return;
     }
 
@@ -553,6 +595,60 @@ void Session::Go(const std::vector<std::string>& words) {
     reserve_ = std::shared_ptr<Reserve>(std::move(reserve));
     reserveMove_ = found.best;
     answer("bestmove " + found.best + (found.reply.empty() ? "" : " ponder " + found.reply));
+}
+
+namespace {
+
+const std::atomic<bool>* strongStop = nullptr;
+const std::atomic<bool>* strongPonderHit = nullptr;
+
+// Stop, or the pondered move played: this search does not go on pondering.
+bool CheckStrongSearch(unsigned long long) { return strongStop->load() || strongPonderHit->load(); }
+
+}  // namespace
+
+void Session::GoLevel(const Level& level, const GoLimits& limits,
+                      const std::function<void(const std::string&)>& answer) {
+    const long long startMs = NowMs();
+    const bool white = WhiteToMove();
+    StrongLimits s;
+    s.depth = limits.depth;
+    s.nodes = limits.nodes;
+    s.hashMB = hashMB_;
+    long long clockMs = -1;
+    // Until "stop" or "ponderhit": no budget of the level's own.
+    if ((limits.infinite || limits.ponder) && s.depth == 0) s.depth = MAX_SEARCH_DEPTH - 1;
+    if (!limits.infinite && !limits.ponder) {
+        if (limits.moveTime >= 0) {
+            s.moveSeconds = static_cast<double>(std::max(1LL, limits.moveTime - moveOverhead_)) / 1000;
+            clockMs = limits.moveTime;
+        } else if ((white ? limits.whiteTime : limits.blackTime) >= 0) {
+            clockMs = white ? limits.whiteTime : limits.blackTime;
+            s.clockSeconds = static_cast<double>(std::max(1LL, clockMs - moveOverhead_)) / 1000;
+            s.incrementSeconds = static_cast<double>(white ? limits.whiteIncrement : limits.blackIncrement) / 1000;
+            s.movesToGo = static_cast<int>(limits.movesToGo);
+        }
+    }
+    strongStop = &stop_;
+    strongPonderHit = &ponderHit_;
+    s.abandon = CheckStrongSearch;
+    const Snapshot before = TakeSnapshot();
+    LimitedSearchReport r = PlayLevelMove(level, s);
+    RestoreSnapshot(before);
+    reserve_.reset();
+    if (!r.found) {
+        answer("bestmove 0000");
+        return;
+    }
+    // A weak level does not answer at once: it takes its least thinking time,
+    // when the clock gives it (a twentieth of the clock at most).
+    if (clockMs > 0 && level.minMillis > 0) {
+        const long long until = startMs + std::min<long long>(level.minMillis, clockMs / 20);
+        while (NowMs() < until && !stop_ && !ponderHit_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    write_("info depth " + std::to_string(r.depth) + " " + ScoreText(r.score) + " " +
+           Figures(r.movesMade, std::max(0LL, NowMs() - startMs)) + " pv " + r.move);
+    answer("bestmove " + r.move);
 }
 
 }  // namespace tevra::uci

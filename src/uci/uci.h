@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "motore.h"
+
 namespace tevra::uci {
 
 // Lines longer than this are refused whole: no command needs more (a position
@@ -82,6 +84,8 @@ private:
     struct Iteration;
     void SetPosition(const std::vector<std::string>& words);
     void Go(const std::vector<std::string>& words);
+    // The strong search, at full strength or weakened to a level of the ladder.
+    void GoLevel(const Level& level, const GoLimits& limits, const std::function<void(const std::string&)>& answer);
     void SetOption(const std::vector<std::string>& words);
     void NewGame();
     bool PlayMove(const std::string& move);
@@ -101,6 +105,12 @@ private:
     long long moveOverhead_ = 30;
     bool strength_ = false;
     bool steadyScore_ = false;
+    // The ladder: UCI_LimitStrength and UCI_Elo choose a level (the program's
+    // own play is the top of those two unless Strong Search, above it).
+    bool limitStrength_ = false;
+    int elo_;
+    int hashMB_ = 16;
+    bool strongSearch_ = false;
     std::atomic<bool> stop_{false};
     std::atomic<bool> ponderHit_{false};
     std::atomic<long long> ponderHitAt_{0};  // steady clock, ms

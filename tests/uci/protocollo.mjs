@@ -134,12 +134,14 @@ async function quiet(eng, what) {
 }
 
 async function session(eng) {
-  step('uci: name, author, the four options, uciok; isready');
+  step('uci: name, author, the eight options, uciok; isready');
   eng.send('uci');
   for (const l of ['id name TEVRA 05/12/2004', 'id author Lurandi',
     'option name Move Overhead type spin default 30 min 0 max 5000',
     'option name Use Spare Time type check default false', 'option name Ponder type check default false',
-    'option name Steady Score type check default false', 'uciok']) await eng.expect(l, 'uci', o.timeout);
+    'option name Steady Score type check default false', 'option name UCI_LimitStrength type check default false',
+    'option name UCI_Elo type spin default 1750 min 700 max 1750', 'option name Hash type spin default 16 min 1 max 1024',
+    'option name Strong Search type check default false', 'uciok']) await eng.expect(l, 'uci', o.timeout);
   await quiet(eng, 'uci');
 
   step('debug, setoption, register, stop with nothing running, blank lines: no answer');
@@ -417,7 +419,8 @@ async function quitInOrder() {
   await withOwnProgram(async (eng) => {
     for (const line of ['uci', 'position startpos moves e2e4', 'isready', 'quit']) eng.send(line);
     for (const reply of [/^id name /, /^id author /, /^option name Move Overhead /, /^option name Use Spare Time /,
-      /^option name Ponder /, /^option name Steady Score /, /^uciok$/, /^readyok$/]) {
+      /^option name Ponder /, /^option name Steady Score /, /^option name UCI_LimitStrength /, /^option name UCI_Elo /,
+      /^option name Hash /, /^option name Strong Search /, /^uciok$/, /^readyok$/]) {
       await eng.expect(reply, `${reply} before quit`, o.timeout);
     }
     await expectExitZero(eng, 'quit in order');

@@ -169,7 +169,11 @@ TEST_F(Session, HandshakeOptionsAndWordsWithoutAnswer) {
                                   "option name Move Overhead type spin default 30 min 0 max 5000",
                                   "option name Use Spare Time type check default false",
                                   "option name Ponder type check default false",
-                                  "option name Steady Score type check default false", "uciok"}));
+                                  "option name Steady Score type check default false",
+                                  "option name UCI_LimitStrength type check default false",
+                                  "option name UCI_Elo type spin default 1750 min 700 max 1750",
+                                  "option name Hash type spin default 16 min 1 max 1024",
+                                  "option name Strong Search type check default false", "uciok"}));
     EXPECT_EQ(Send("isready"), (Lines{"readyok"}));
     for (const char* silent : {"debug on", "setoption name Hash value 1", "register later", "stop", "ponderhit", "",
                                " \t ", "ucinewgame", "setoption name move overhead value 100",
@@ -589,3 +593,56 @@ TEST_F(Session, RandomLinesNeverBreakTheSession) {
 }
 
 }  // namespace
+
+// The ladder and the strong search: off, the program's own play; a level or
+// the strong search answers one info line and a legal bestmove; bad values
+// are refused with the range.
+TEST(SessionLevels, LimitStrengthEloHashAndStrongSearch) {
+    ReimpostaStatoProcesso();
+    Lines lines;
+    tevra::uci::Session session{[&lines](const std::string& r) { lines.push_back(r); }};
+    auto send = [&](const std::string& line) {
+        lines.clear();
+        session.Execute(line);
+        return lines;
+    };
+    for (const char* bad : {"setoption name UCI_Elo value 5000", "setoption name UCI_Elo value x",
+                            "setoption name Hash value 0", "setoption name Hash value 2048",
+                            "setoption name UCI_LimitStrength value yes", "setoption name Strong Search value 1"}) {
+        const Lines r = send(bad);
+        ASSERT_EQ(r.size(), 1u) << bad;
+        EXPECT_EQ(r[0].rfind("info string ", 0), 0u) << bad;
+    }
+    const std::string position = "position startpos moves e2e4 e7e5 g1f3";
+    struct Case {
+        std::vector<std::string> options;
+        bool own;  // the program's own answer: its info lines from depth 2
+    };
+    const Case cases[] = {
+        {{}, true},
+        {{"setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 700"}, false},
+        {{"setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 1400"}, true},
+        {{"setoption name UCI_LimitStrength value false", "setoption name Strong Search value true",
+          "setoption name Hash value 1"},
+         false},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& o : c.options) EXPECT_EQ(send(o), Lines{}) << o;
+        send("ucinewgame");
+        send(position);
+        const Lines r = send("go depth 3");
+        ASSERT_GE(r.size(), 2u);
+        const std::string best = r.back();
+        ASSERT_EQ(best.rfind("bestmove ", 0), 0u);
+        const std::string move = best.substr(9, 4);
+        // The move is legal: the position takes it.
+        EXPECT_EQ(send(position + " " + move), Lines{}) << best;
+        if (c.own) {
+            EXPECT_EQ(r.front().rfind("info depth 2 ", 0), 0u) << r.front();
+        } else {
+            ASSERT_EQ(r.size(), 2u);
+            EXPECT_EQ(r.front().rfind("info depth ", 0), 0u) << r.front();
+            EXPECT_NE(r.front().find(" pv " + move), std::string::npos) << r.front();
+        }
+    }
+}

@@ -12,9 +12,9 @@ import net from "node:net"
 import {execFileSync} from "node:child_process"
 import {existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync} from "node:fs"
 import {tmpdir} from "node:os"
-import {join} from "node:path"
+import {dirname, join} from "node:path"
 import {chromium} from "playwright-core"
-import {startServer, request} from "./helpers.mjs"
+import {SERVER, startServer, request} from "./helpers.mjs"
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
 const rssKiB = (pid) => Number(readFileSync(`/proc/${pid}/status`, "utf8").match(/VmRSS:\s+(\d+)/)[1])
@@ -413,7 +413,13 @@ test("a browser that opened the room sends its token to no other port of the hos
         assert.ok(seen.length >= 2, seen.join("\n"))
         for (const request of seen) assert.ok(!request.includes(server.token), `the other port was sent the token: ${request}`)
         assert.ok(files.length > 0, "the page loads files of its own")
-        for (const f of files) assert.match(f, new RegExp(`^200 /${server.token}/`))
+        // A build without emscripten (the sanitizers') has a page folder with
+        // no engine: that one file is missing, asked for under the token too.
+        const engineBuilt = existsSync(join(dirname(SERVER), "web", "engine", "tevra-engine.js"))
+        for (const f of files) {
+            const missing = !engineBuilt && /\/engine\/tevra-engine\.js$/.test(f)
+            assert.match(f, new RegExp(`^${missing ? 404 : 200} /${server.token}/`))
+        }
         t.diagnostic(`the other port was asked ${seen.length} times, never with the token; the room's files: ${files.length}`)
     } finally {
         await browser.close()

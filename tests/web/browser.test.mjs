@@ -427,8 +427,11 @@ test("a level chosen, kept over a reload; the game resumes after a reload on lin
     assert.deepEqual(await waitForTurn(page, 2), san)
     assert.equal(await page.inputValue("[data-testid=level]"), "2")
 
-    // Once the service worker holds the page, the network may go.
-    await until(page, () => navigator.serviceWorker.controller !== null)
+    // Once a service worker is active (its install kept every file), the
+    // network may go. This page itself may stay uncontrolled: a worker that
+    // activates while the reload is under way claims no page, yet serves the
+    // next navigation.
+    await page.evaluate(() => navigator.serviceWorker.ready.then(() => true))
     await context.setOffline(true)
     await page.reload()
     assert.deepEqual(await waitForTurn(page, 2), san)

@@ -201,8 +201,10 @@ bool IsChunkedAlone(std::string value) {
 // A raw path as a request line can carry it: no line ends or spaces (they
 // would make requests of the fuzzer's own), nothing naming the smuggled file.
 std::string CleanPath(std::string raw) {
+    // No blank or control byte: the request line must still read as one,
+    // or the server cannot know a HEAD's reply takes no body.
     for (char& c : raw)
-        if (c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == '\0') c = 'x';
+        if (static_cast<unsigned char>(c) <= ' ' || c == '\x7f') c = 'x';
     if (raw.empty() || raw.front() != '/') raw.insert(0, "/");
     std::string decoded;
     if (PercentDecode(raw, decoded) && decoded.find("muggled") != std::string::npos) return "/";

@@ -67,7 +67,6 @@ if [ "$quick" = 0 ]; then
   compgen -G '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' >/dev/null ||
     missing+=(libclang-rt-14-dev)
   [ -f /usr/include/boost/beast.hpp ]    || missing+=(libboost-dev)
-  [ -f /usr/include/nlohmann/json.hpp ]  || missing+=(nlohmann-json3-dev)
   [ -x /usr/bin/chromium ]               || missing+=(chromium)
   command -v lintian  >/dev/null 2>&1 || missing+=(lintian)
   command -v hardening-check >/dev/null 2>&1 || missing+=(devscripts)

@@ -167,14 +167,14 @@ xboard's engine list.")
 set(CPACK_DEBIAN_TEVRA_PACKAGE_SUGGESTS "xboard, polyglot, tevra-web")
 
 set(CPACK_DEBIAN_TEVRA-WEB_PACKAGE_NAME tevra-web)
-set(CPACK_DEBIAN_TEVRA-WEB_PACKAGE_DEPENDS "tevra (= ${PROJECT_VERSION})")
+# The page carries its own engine: the programs are a suggestion, not a need.
+set(CPACK_DEBIAN_TEVRA-WEB_PACKAGE_SUGGESTS "tevra (= ${PROJECT_VERSION})")
 set(CPACK_COMPONENT_TEVRA-WEB_DESCRIPTION
 "web board for the TEVRA chess program
 tevra-web is a small web server of static files that serves the page on
 which a person plays the TEVRA chess program in a browser: the page shows
 the board (drag or click the pieces, or type a move), the program thinks in
 the browser, and the games stay on the player's device.")
-set(CPACK_COMPONENT_TEVRA-WEB_DEPENDS tevra)
 
 # The packages' file times from the last commit (SOURCE_DATE_EPOCH), so that
 # two builds of one commit give the same bytes; cpack reads it when it runs.

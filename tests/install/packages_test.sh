@@ -71,7 +71,9 @@ maintainer=$(dpkg-deb -f "$deb" Maintainer)
 if [ "$have_web" = 1 ]; then
   web_depends=$(dpkg-deb -f "$tmp/one/tevra-web_${version}_${arch}.deb" Depends)
   echo "tevra-web: Depends: $web_depends"
-  [[ ", $web_depends," == *", tevra (= $version),"* ]] || report "tevra-web does not depend on tevra (= $version)"
+  [[ ", $web_depends," == *", tevra "* ]] && report "tevra-web depends on tevra, though its page carries the engine"
+  web_suggests=$(dpkg-deb -f "$tmp/one/tevra-web_${version}_${arch}.deb" Suggests)
+  [[ ", $web_suggests," == *", tevra (= $version),"* ]] || report "tevra-web does not suggest tevra (= $version)"
 fi
 
 # --- lintian: no error, no warning --------------------------------------------

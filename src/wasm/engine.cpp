@@ -299,6 +299,7 @@ std::string Play(const Game& g, const PlayOptions& o) {
         clock.increment = white ? o.winc : o.binc;
     }
     const tevra::Snapshot before = tevra::TakeSnapshot();
+    const int programDepth = tevra::ProgramDepth();
     tevra::LimitedSearchReport report;
     if (level.own && o.clocked) {
         report = OwnUnderClock(tevra::PlanTime(clock, MOVE_OVERHEAD_MS), o.maxDepth, start);
@@ -332,7 +333,7 @@ std::string Play(const Game& g, const PlayOptions& o) {
     std::ostringstream r;
     r << "move " << report.move << "\nsan " << san << "\ndepth " << report.depth << "\nvalue " << report.value
       << "\nmate " << (report.score.mate ? 1 : 0) << "\nscore " << report.score.value << "\nms " << MillisSince(start)
-      << "\nlevel " << level.number << "\n";
+      << "\nlevel " << level.number << "\nprogramDepth " << programDepth << "\n";
     return r.str();
 }
 

@@ -27,7 +27,7 @@ export function readAnswer(op, text) {
         break;
       }
       case 'san': if (op === 'describe') r.sans.push(value); else r.san = value; break;
-      case 'level': r.level = Number(value); break;
+      case 'level': case 'programDepth': r[key] = Number(value); break;
       case 'mate': r.score = { ...r.score, mate: value === '1' }; break;
       case 'score': r.score = { ...r.score, value: Number(value) }; break;
       default: r[key] = value;  // fen, status, reason, move, error

@@ -8,14 +8,18 @@
 // many of its moves reached its own depth (full strength).
 //
 //   node tools/clock-match.mjs --engine build/wasm/tevra-engine-node.js
-//        [--control 60 --games 20] [--control 180+2 --games 2 ...] [--plies 300] [--seed 1]
+//        [--control 60 --games 20] [--control 180+2 --games 2 ...] [--level N] [--plies 300] [--seed 1]
+//
+// --level N plays the ladder's level N (default: the program's own play,
+// asked as games from before the ladder ask it); a weak level's least
+// thinking time is added as the page holds it back.
 //
 // The opponent: the engine's own move at depth 1 (a quick, sensible
 // mover, so that games last), or a random legal move with --random.
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { performance } from 'node:perf_hooks';
-import { readAnswer } from '../web/engine/answer.js';
+import { readAnswer, readLevels } from '../web/engine/answer.js';
 import { startClocks, clocksAfterMove, engineClock, fallen, timeControlName } from '../web/clock.js';
 
 const args = process.argv.slice(2);
@@ -23,6 +27,7 @@ let enginePath = '';
 let plies = 300;
 let seed = 1;
 let random = false;
+let level = 0;
 const controls = [];
 for (let i = 0; i < args.length; i++) {
   const a = args[i];
@@ -32,6 +37,7 @@ for (let i = 0; i < args.length; i++) {
   else if (a === '--plies') plies = Number(args[++i]);
   else if (a === '--seed') seed = Number(args[++i]);
   else if (a === '--random') random = true;
+  else if (a === '--level') level = Number(args[++i]);
   else { console.error(`unknown argument ${a}`); process.exit(2); }
 }
 if (!enginePath) {
@@ -56,6 +62,7 @@ function rng(s) {
 
 async function playGame(tag, programWhite, rand) {
   const e = await createTevraEngine();
+  const ladder = level ? readLevels(e.ccall('tevra_levels', 'string', [], [])).find((l) => l.number === level) : null;
   const describe = (moves) => readAnswer('describe', e.ccall('tevra_describe', 'string', ['string', 'string'], ['', moves.join('\n')]));
   // The game as the page keeps it; `now` is the game's own time line.
   let now = 0;
@@ -71,8 +78,10 @@ async function playGame(tag, programWhite, rand) {
       const clock = engineClock(game, now);
       const start = performance.now();
       const r = readAnswer('think', e.ccall('tevra_play', 'string', PLAY_TYPES,
-        ['', game.moves.join('\n'), 0, 0, 0, 1, clock.wtime, clock.btime, clock.winc, clock.binc]));
-      const spent = performance.now() - start;
+        ['', game.moves.join('\n'), 0, level, seed, 1, clock.wtime, clock.btime, clock.winc, clock.binc]));
+      // As the page holds a weak level back: its least time, a twentieth of its clock at most.
+      const least = ladder?.minMillis ? Math.min(ladder.minMillis, (programWhite ? clock.wtime : clock.btime) / 20) : 0;
+      const spent = Math.max(performance.now() - start, least);
       if (r.error) throw new Error(r.error);
       times.push(spent);
       if (r.depth >= r.programDepth) full++;
@@ -112,7 +121,7 @@ for (const { tag, games } of controls) {
       `program's moves ${r.times.length}, max ${Math.round(Math.max(...r.times))} ms`);
   }
   const mean = times.reduce((a, b) => a + b, 0) / times.length;
-  console.log(`== ${timeControlName(tag)} (TimeControl ${tag}): ${games} games, flags fallen for the program ${flags}; ` +
+  console.log(`== ${level ? `level ${level}, ` : ''}${timeControlName(tag)} (TimeControl ${tag}): ${games} games, flags fallen for the program ${flags}; ` +
     `time per move mean ${Math.round(mean)} ms, max ${Math.round(Math.max(...times))} ms over ${times.length} moves; ` +
     `own depth reached ${full}/${times.length}; ends ${JSON.stringify(results)}`);
 }

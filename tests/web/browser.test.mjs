@@ -734,7 +734,13 @@ test("a flag falls for the person at 1+0: lost, or drawn against no mating mater
         assert.equal(tags.TimeControl, "60")
         assert.equal(tags.Result, pgnResult)
         assert.equal(tags.Termination, "time forfeit")
+        // The select lists the engine's ladder with its ratings, strongest first, its own play chosen.
+        const options = await page.locator("[data-testid=level] option").allTextContents()
+        assert.ok(options.length > 2 && options.every((o) => /^Level \d+, about \d+/.test(o)), String(options))
+        const ratings = options.map((o) => Number(/about (\d+)/.exec(o)[1]))
+        assert.deepEqual(ratings, [...ratings].sort((a, b) => b - a))
         const own = await page.textContent("[data-testid=level] option:checked")
+        assert.match(own, /own play/)
         assert.equal(tags.BlackElo, /about (\d+)/.exec(own)[1])
         assert.match(tags.Event, /level \d/)
         assert.deepEqual(await pgnClocks(page), inTenths(atTwo))

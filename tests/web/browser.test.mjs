@@ -786,3 +786,40 @@ test("a take-back puts both clocks back as they were at that position, and they 
     assert.deepEqual(errors, [])
     await context.close()
 })
+
+test("a game saved before the ladder plays on at its depth cap, without a rating or a clock", async () => {
+    const {page, context, errors} = await newPage()
+    // As the page stored games then: the depth cap in `level`, no ladder, no clock.
+    await page.evaluate(() => new Promise((resolve, reject) => {
+        const req = indexedDB.open("tevra", 1)
+        req.onsuccess = () => {
+            const put = req.result.transaction("games", "readwrite").objectStore("games").put({
+                id: "before-the-ladder", created: Date.now(), updated: Date.now(), version: 1, side: "white", level: 1,
+                startFen: null, moves: [], sans: [], fens: ["rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"],
+                importedPlies: 0, status: "playing", result: "*", winner: null,
+            })
+            put.onsuccess = () => { localStorage.setItem("tevra-current", "before-the-ladder"); resolve() }
+            put.onerror = () => reject(put.error)
+        }
+        req.onerror = () => reject(req.error)
+    }))
+    await page.reload()
+    await waitForTurn(page, 0)
+    await typeMove(page, "e4")
+    const san = await waitForTurn(page, 2)
+    const capped = await page.evaluate(async () => {
+        const {Engine} = await import("./engine/client.js")
+        return (await new Engine().think({moves: ["e2e4"]}, {maxDepth: 1})).san
+    })
+    assert.equal(san[1], capped)
+    assert.equal(await page.isVisible("[data-testid=clock-white]"), false)
+    const chess = new Chess()
+    chess.loadPgn(await text(page, "pgn-text"))
+    const headers = chess.getHeaders()
+    assert.equal(headers.Event, "Casual game, level 1")
+    assert.equal(headers.BlackElo, undefined)
+    assert.equal(headers.TimeControl, undefined)
+    assert.match(await page.locator("[data-testid=past-game][data-id=before-the-ladder]").textContent(), /depth 1/)
+    assert.deepEqual(errors, [])
+    await context.close()
+})

@@ -17,7 +17,9 @@ export function readTimeControl(tag) {
 // As players say it: minutes + seconds ("3+2").
 export function timeControlName(tag) {
     const tc = readTimeControl(tag)
-    return tc ? `${tc.base / 60000}+${tc.increment / 1000}` : "none"
+    if (!tc) return "none"
+    const base = tc.base % 60000 ? `${tc.base / 1000} s` : `${tc.base / 60000}`
+    return `${base}+${tc.increment / 1000}`
 }
 
 const sideOf = (fen) => fen.split(" ")[1] === "w" ? "white" : "black"

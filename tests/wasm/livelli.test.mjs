@@ -16,9 +16,23 @@ const createTevraEngine = createRequire(import.meta.url)(path.resolve(ENGINE));
 
 const PLAY_TYPES = ['string', 'string', 'number', 'number', 'number', 'number', 'number', 'number', 'number', 'number'];
 
+// The program's pick among equal moves reads the date: every engine here
+// runs at one frozen date, so that engines compared pick alike.
+const FROZEN = Date.parse('2024-03-01T12:00:00Z');
+function frozen(call) {
+  const now = Date.now;
+  Date.now = () => FROZEN;
+  try {
+    return call();
+  } finally {
+    Date.now = now;
+  }
+}
+
 // One engine instance, asked as the worker asks it.
 async function engine() {
-  const e = await createTevraEngine();
+  const real = await createTevraEngine();
+  const e = { ccall: (...args) => frozen(() => real.ccall(...args)) };
   return {
     levels: () => readLevels(e.ccall('tevra_levels', 'string', [], [])),
     think: (moves, maxDepth = 0) =>

@@ -803,15 +803,24 @@ test("a game saved before the ladder plays on at its depth cap, without a rating
         }
         req.onerror = () => reject(req.error)
     }))
+    // What the page asks of its engine worker, kept for the test.
+    await context.addInitScript(() => {
+        const post = Worker.prototype.postMessage
+        window.sentToEngine = []
+        Worker.prototype.postMessage = function (message, ...rest) {
+            window.sentToEngine.push(message)
+            return post.call(this, message, ...rest)
+        }
+    })
     await page.reload()
     await waitForTurn(page, 0)
     await typeMove(page, "e4")
     const san = await waitForTurn(page, 2)
-    const capped = await page.evaluate(async () => {
-        const {Engine} = await import("./engine/client.js")
-        return (await new Engine().think({moves: ["e2e4"]}, {maxDepth: 1})).san
-    })
-    assert.equal(san[1], capped)
+    // Its think asked the engine as before: the depth cap, no level, no clock.
+    const thinks = await page.evaluate(() => window.sentToEngine.filter((m) => m.op === "think"))
+    assert.deepEqual(thinks.map(({game, maxDepth, level, clock}) => ({moves: game.moves, maxDepth, level, clock})),
+                     [{moves: ["e2e4"], maxDepth: 1, level: undefined, clock: undefined}])
+    assert.equal(san.length, 2)
     assert.equal(await page.isVisible("[data-testid=clock-white]"), false)
     const chess = new Chess()
     chess.loadPgn(await text(page, "pgn-text"))

@@ -582,7 +582,10 @@ test("side drawn at random, dark colour scheme, phone width", async () => {
         sides.add((await text(page, "status")).startsWith("White") ? "white" : "black")
     }
     await page.check("input[name=side][value=black]")
+    const before = await page.evaluate(() => document.querySelector("[data-testid=past-game]:has([aria-current=true])")?.dataset.id)
     await page.click("[data-testid=new-game]")
+    // The new game shown, not the one before it (which may also stand at black's first move).
+    await until(page, (before) => document.querySelector("[data-testid=past-game]:has([aria-current=true])")?.dataset.id !== before, before)
     let san = await waitForTurn(page, 1)
     assert.ok((await squareCentre(page, "a1")).y < (await squareCentre(page, "a8")).y)
     const answer = chessOf(san).moves({verbose: true}).find((m) => /^[a-h]7$/.test(m.from) && /^[a-h]5$/.test(m.to))

@@ -122,17 +122,21 @@ async function flagFall(side) {
     const game = state.game
     if (state.flagging === game.id) return
     state.flagging = game.id
+    stop()
+    const gen = state.generation
+    let mating
     try {
-        stop()
-        const gen = state.generation
-        const mating = await engine.mating(engineGame(game))
-        if (gen !== state.generation || state.game !== game) return
-        if (!await commit(flagFell(game, side, side === "white" ? mating.black : mating.white))) return
-        await render()
-        reportEnd()
-    } finally {
-        state.flagging = null
+        mating = await engine.mating(engineGame(game))
+    } catch (e) {
+        // Said once: the game stays as it is until it is shown again.
+        setMessage(`The flag fell, but the engine could not judge the material: ${e.message}`)
+        return
     }
+    state.flagging = null
+    if (gen !== state.generation || state.game !== game) return
+    if (!await commit(flagFell(game, side, side === "white" ? mating.black : mating.white))) return
+    await render()
+    reportEnd()
 }
 
 function renderPgn() {
@@ -166,6 +170,7 @@ function stop() {
 async function show(game, {animate = false, settings = true} = {}) {
     const same = state.game?.id === game.id
     stop()
+    state.flagging = null
     const gen = state.generation
     if (!same) {
         state.viewPly = null

@@ -696,7 +696,8 @@ async function timedPage() {
     const opened = await openPage()
     await opened.page.clock.install()
     await opened.page.goto(server.url + "/")
-    await opened.page.locator("[data-testid=new-game]:enabled").waitFor()
+    // The game a first visit starts, shown before the test starts its own.
+    await waitForTurn(opened.page, 0)
     return opened
 }
 
@@ -711,6 +712,8 @@ test("a flag falls for the person at 1+0: lost, or drawn against no mating mater
         await page.selectOption("[data-testid=time-control]", "60")
         if (pasted) await importGame(page, pasted)
         else await page.click("[data-testid=new-game]")
+        // The timed game shown, not the untimed one the first visit started.
+        await page.locator("[data-testid=clock-white]").waitFor()
         await waitForTurn(page, 0)
         assert.deepEqual(await clockMs(page, "data-position-ms"), {white: 60000, black: 60000})
         await page.clock.fastForward(1500)
@@ -756,6 +759,7 @@ test("a take-back puts both clocks back as they were at that position, and they 
     const {page, context, errors} = await timedPage()
     await page.selectOption("[data-testid=time-control]", "180+2")
     await page.click("[data-testid=new-game]")
+    await page.locator("[data-testid=clock-white]").waitFor()
     await waitForTurn(page, 0)
     await page.clock.fastForward(5000)
     await typeMove(page, "e4")

@@ -156,13 +156,16 @@ const char* ReasonOf(MoveRefusal refusal) {
     }
 }
 
-bool InsufficientMaterial() {
+// The pieces left cannot mate: both sides' (side -1), or BIANCO's or NERO's
+// pieces alone.
+bool InsufficientMaterial(int side = -1) {
     int knights = 0;
     int bishops = 0;
     int bishopSquareColours = 0;  // bit 0 light, bit 1 dark
     for (int square = 0; square < NUMEROCASE; square++) {
         const int cell = Sc_P_C_CodP[square];
         if (cell == CASVUOTO) continue;
+        if (side >= 0 && ((cell & CASCOLORENERO) ? NERO : BIANCO) != side) continue;
         switch (cell & 7) {
             case PZRE: break;
             case PZCAVALLO: knights++; break;
@@ -307,6 +310,8 @@ std::string San(const std::string& word) {
 }
 
 bool WhiteToMove() { return TurnoPartita == BIANCO; }
+
+bool HasMatingMaterial(bool white) { return !InsufficientMaterial(white ? BIANCO : NERO); }
 
 // ScaccoNeri: a black piece attacks the white king; ScaccoBianchi the other way round.
 bool InCheck() { return (TurnoPartita == BIANCO ? ScaccoNeri() : ScaccoBianchi()) != FALSE; }

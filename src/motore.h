@@ -104,6 +104,12 @@ GameStatus Status();
 // threefold repetition"): the page shows it as it is.
 const char* StatusName(GameStatus status);
 
+// The side's own pieces could mate: the insufficient-material rule of Status
+// read over that side's pieces alone (a pawn, rook or queen, two knights, a
+// knight and a bishop, or bishops on squares of both colours). A clock that
+// falls is a draw when the other side has none.
+bool HasMatingMaterial(bool white);
+
 // Half-moves since the last pawn move or capture; the full-move number.
 int HalfmoveClock();
 int FullmoveNumber();
@@ -237,6 +243,24 @@ void ClearStrongTable();
 // The library's random sequence (the program's pick among equal moves, the
 // levels' noise and pick) from `seed`; 1 is the sequence a process starts with.
 void SeedRandom(unsigned int seed);
+
+// The thinking time of one move under a clock: the time aimed at, after
+// which no new iteration starts, and the hard limit at which the search is cut.
+struct TimeBudget {
+    long long target = -1;  // ms; -1: no limit
+    long long hard = -1;
+};
+// The side to move's clock, in ms.
+struct ClockLimits {
+    long long time = -1;      // its time left; -1: no clock
+    long long increment = 0;  // added after each of its moves
+    long long movesToGo = 0;  // moves to the next time control; 0: the rest of the game
+    long long moveTime = -1;  // a fixed time for this move instead; -1: none
+};
+// The one time manager of the program's own search: a share of the clock
+// (as if 30 moves were left in sudden death) plus most of the increment,
+// and a reserve never spent. `overhead`: what a move costs besides thinking.
+TimeBudget PlanTime(const ClockLimits& clock, long long overhead);
 
 // The ladder of strength: one table for every front end, weakest first.
 // The program's own play is the default level; the levels above it are the

@@ -8,6 +8,11 @@ import {
 import {writePgn, readStart} from "./pgn.js"
 import {getGame, allGames, saveGame, deleteGame, currentId, setCurrentId, onChange} from "./store.js"
 import {ui, setMessage, announce, renderMoves, renderControls, renderPastGames, shownPly} from "./view.js"
+import {fillLevelSelect, ladderLevel, selectValue, thinkOptions, minimumThink, newSeed} from "./levels.js"
+import {
+    TIME_CONTROLS, timeControlName, startClocks, timed, clocksAt, fallen, clocksAfterMove, clocksTakenBack,
+    engineClock, flagFell, clockText, lowTime,
+} from "./clock.js"
 
 const SOUND_KEY = "tevra-sound"
 
@@ -24,6 +29,8 @@ const state = {
     pgnUrl: null,      // the download link's PGN
     thinkingTimer: 0,  // ticks the seconds of the program's think
     closePromotion: () => {},  // withdraws the promotion dialog, when open
+    levels: [],        // the engine's ladder
+    flagging: null,    // the game whose fallen flag is being recorded
 }
 
 const board = new Board(ui.board, (from, to, fromPointer) => {
@@ -47,6 +54,7 @@ async function render(animate = false) {
     if (!g) return
     renderMoves(state)
     renderThinking()
+    renderClocks()
     const ply = shownPly(state)
     if (!(state.pending && state.viewPly === null)) {
         const fen = g.fens[ply]
@@ -80,6 +88,57 @@ function renderThinking() {
     }
 }
 
+// The two clocks, worked out from the game's timestamps each time; a fallen
+// flag ends the game.
+const clockUi = {
+    white: document.querySelector("[data-testid=clock-white]"),
+    black: document.querySelector("[data-testid=clock-black]"),
+}
+function renderClocks() {
+    const g = state.game
+    const shown = Boolean(g && timed(g))
+    ui.clocks.hidden = !shown
+    if (!shown) return
+    const now = Date.now()
+    const left = clocksAt(g, now)
+    const toMove = g.fens.at(-1).split(" ")[1] === "w" ? "white" : "black"
+    for (const side of ["white", "black"]) {
+        const el = clockUi[side]
+        el.querySelector(".time").textContent = clockText(left[side])
+        el.dataset.ms = String(Math.max(0, Math.round(left[side])))
+        // The time the side had when the position arose.
+        el.dataset.positionMs = String(g.clocks[g.moves.length][side])
+        el.dataset.low = String(lowTime(left[side], g.timeControl))
+        el.dataset.running = String(g.status === "playing" && side === toMove)
+    }
+    const side = fallen(g, now)
+    if (side) flagFall(side)
+}
+setInterval(renderClocks, 100)
+
+// The flag of `side` fell: the game is lost on time, or drawn when the other
+// side's own pieces cannot mate (the engine's rule).
+async function flagFall(side) {
+    const game = state.game
+    if (state.flagging === game.id) return
+    state.flagging = game.id
+    stop()
+    const gen = state.generation
+    let mating
+    try {
+        mating = await engine.mating(engineGame(game))
+    } catch (e) {
+        // Said once: the game stays as it is until it is shown again.
+        setMessage(`The flag fell, but the engine could not judge the material: ${e.message}`)
+        return
+    }
+    state.flagging = null
+    if (gen !== state.generation || state.game !== game) return
+    if (!await commit(flagFell(game, side, side === "white" ? mating.black : mating.white))) return
+    await render()
+    reportEnd()
+}
+
 function renderPgn() {
     const text = writePgn(state.game)
     if (ui.pgnText.textContent === text) return
@@ -111,6 +170,7 @@ function stop() {
 async function show(game, {animate = false, settings = true} = {}) {
     const same = state.game?.id === game.id
     stop()
+    state.flagging = null
     const gen = state.generation
     if (!same) {
         state.viewPly = null
@@ -119,7 +179,8 @@ async function show(game, {animate = false, settings = true} = {}) {
         // The choices of the next game follow the game opened, not one just started.
         if (settings) {
             ui.newForm.elements.side.value = game.side
-            ui.level.value = String(game.level)
+            ui.level.value = selectValue(game, state.levels)
+            ui.timeControl.value = game.timeControl ?? ""
         }
     } else if (state.viewPly !== null && state.viewPly > game.moves.length) {
         state.viewPly = null
@@ -133,7 +194,9 @@ async function show(game, {animate = false, settings = true} = {}) {
     await board.orient(state.flipped ? other(game.side) : game.side)
     await render(animate)
     renderPast()
-    if (game.status === "playing" && !personToMove(game)) think()
+    const flag = fallen(game, Date.now())
+    if (flag) flagFall(flag)
+    else if (game.status === "playing" && !personToMove(game)) think()
 }
 
 // Stores the game changed from the one shown. Refused when another window
@@ -153,14 +216,17 @@ async function commit(next) {
 async function play(legal, slide) {
     if (!canPlay()) return
     const gen = state.generation
+    const movedAt = Date.now()
     setMessage("")
     state.pending = legal
     beep(440)
     await render()
     if (slide) await board.slide(legal.move)
-    const {game: next, pos} = await withMove(state.game, legal.move, legal.san)
+    const {game: played, pos} = await withMove(state.game, legal.move, legal.san)
     if (gen !== state.generation) return
     state.pending = null
+    const next = clocksAfterMove(state.game, played, movedAt)
+    if (!next) return flagFall(state.game.side)
     if (!await commit(next)) return
     state.pos = pos
     await render()
@@ -186,17 +252,29 @@ async function think() {
         const game = state.game
         if (game.status !== "playing" || personToMove(game)) return
         let reply
+        const startedAt = Date.now()
+        const clock = engineClock(game, startedAt)
+        const mover = other(game.side)
         try {
-            reply = await engine.think(engineGame(game), {maxDepth: game.level})
+            reply = await engine.think(engineGame(game), {...thinkOptions(game), clock})
         } catch (e) {
             if (gen !== state.generation || e.name === "AbortError") return
             setMessage(`${PROGRAM} could not move: ${e.message}`)
             return
         }
         if (gen !== state.generation) return
-        const {game: next, pos} = await withMove(game, reply.move, reply.san)
+        // A weak level does not answer at once: it is held back here, the
+        // worker never waits.
+        const hold = minimumThink(game, state.levels, clock && clock[mover === "white" ? "wtime" : "btime"]) -
+            (Date.now() - startedAt)
+        if (hold > 0) await new Promise((resolve) => setTimeout(resolve, hold))
+        if (gen !== state.generation) return
+        const movedAt = Date.now()
+        const {game: played, pos} = await withMove(game, reply.move, reply.san)
         if (gen !== state.generation) return
         state.thinking = false
+        const next = clocksAfterMove(game, played, movedAt)
+        if (!next) return flagFall(mover)
         if (!await commit(next)) return
         state.pos = pos
         await render(true)
@@ -326,7 +404,7 @@ ui.takeback.addEventListener("click", async () => {
     stop()
     state.viewPly = null
     setMessage("")
-    if (!await commit(takenBack(state.game))) return
+    if (!await commit(clocksTakenBack(takenBack(state.game), Date.now()))) return
     await show(state.game, {animate: true})
     const g = state.game
     announce(`Taken back: ${g.sans.length ? `the last move is ${g.sans.at(-1)}` : "the start position"}.`)
@@ -372,16 +450,20 @@ const chosenSide = () => {
     return side === "random" ? (Math.random() < 0.5 ? "white" : "black") : side
 }
 const chosenLevel = () => Number(ui.level.value)
+const chosenTimeControl = () => ui.timeControl.value || null
 
-// A new game: the one shown stays among the games on the device.
-async function startGame(side, level, start) {
+// A new game: the one shown stays among the games on the device. `level`:
+// the ladder's number; `timeControl`: as PGN writes it, or null.
+async function startGame(side, level, start, timeControl = chosenTimeControl()) {
     stop()
     setMessage("")
     announce("")
     // A game left without a move holds nothing worth a place in the list.
     const left = state.game
     if (left && !left.moves.length && !left.startFen && left.status === "playing") await deleteGame(left.id)
-    const {game} = await saveGame(newGame({side, level, start}))
+    const fresh = newGame({side, level: 0, start})
+    const {game} = await saveGame({...fresh, ladder: ladderLevel(state.levels, level), seed: newSeed(),
+                                   ...startClocks(timeControl, fresh.created, fresh.moves.length + 1)})
     await show(game, {settings: false})
     if (left?.moves.length) announce("The game before is kept under Games on this device.")
     if (start) announce(`Started from the position given: ${side === "white" ? "White" : "Black"} is yours.`)
@@ -408,7 +490,8 @@ ui.newForm.addEventListener("submit", (e) => {
     startGame(chosenSide(), chosenLevel())
 })
 ui.rematch.addEventListener("click", () => {
-    if (state.game) startGame(other(state.game.side), state.game.level)
+    if (state.game) startGame(other(state.game.side), Number(selectValue(state.game, state.levels)), undefined,
+                              state.game.timeControl ?? null)
 })
 ui.again.addEventListener("click", () => startGame(chosenSide(), chosenLevel()))
 
@@ -464,12 +547,16 @@ async function start() {
         setMessage(String(e.message ?? e))
         return
     }
+    state.levels = await engine.levels()
+    fillLevelSelect(ui.level, state.levels)
     ui.newGame.disabled = ui.importButton.disabled = false
     const id = currentId()
     const game = id && await getGame(id)
     if (game) await show(game)
     else await startGame(chosenSide(), chosenLevel())
 }
+
+for (const tag of TIME_CONTROLS) ui.timeControl.add(new Option(timeControlName(tag), tag))
 
 if ("serviceWorker" in navigator) navigator.serviceWorker.register("sw.js").catch(() => {})
 start()

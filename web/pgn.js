@@ -3,6 +3,8 @@
 // whether it is legal) is the engine's to say, so the page needs no rules of
 // its own, and no chess library.
 import {PROGRAM_PGN_NAME} from "./game.js"
+import {eventName, programElo} from "./levels.js"
+import {clockComment} from "./clock.js"
 
 const pgnDate = (ms) => {
     const d = new Date(ms)
@@ -12,7 +14,7 @@ const pgnDate = (ms) => {
 export function writePgn(game) {
     const person = "Player"
     const tags = [
-        ["Event", game.level ? `Casual game, level ${game.level}` : "Casual game"],
+        ["Event", eventName(game)],
         ["Site", "tevra"],
         ["Date", pgnDate(game.created)],
         ["Round", "-"],
@@ -20,6 +22,9 @@ export function writePgn(game) {
         ["Black", game.side === "white" ? PROGRAM_PGN_NAME : person],
         ["Result", game.result],
     ]
+    if (programElo(game)) tags.push([game.side === "white" ? "BlackElo" : "WhiteElo", String(programElo(game))])
+    if (game.timeControl) tags.push(["TimeControl", game.timeControl])
+    if (game.flagged) tags.push(["Termination", "time forfeit"])
     if (game.startFen) tags.push(["SetUp", "1"], ["FEN", game.startFen])
     const escape = (v) => String(v).replace(/\\/g, "\\\\").replace(/"/g, '\\"')
     let text = tags.map(([k, v]) => `[${k} "${escape(v)}"]\n`).join("") + "\n"
@@ -32,6 +37,8 @@ export function writePgn(game) {
         if (white) words.push(`${number}.`)
         else if (i === 0) words.push(`${number}...`)
         words.push(san)
+        const clock = clockComment(game, i)
+        if (clock) words.push(clock)
     })
     words.push(game.result)
     let line = ""

@@ -6,6 +6,7 @@ const CACHE = "tevra-page-1"
 const FILES = [
     "./", "index.html", "style.css", "app.js", "board.js", "game.js", "pgn.js", "store.js", "view.js",
     "manifest.webmanifest", "icon.svg", "icon-192.png", "icon-512.png",
+    "clock.js", "levels.js",
     "vendor/cm-chessboard/src/Chessboard.js",
     "vendor/cm-chessboard/src/extensions/markers/Markers.js",
     "vendor/cm-chessboard/src/lib/Svg.js", "vendor/cm-chessboard/src/lib/Utils.js",

@@ -1,6 +1,7 @@
 // What the panel shows of a game: the status line, the result banner, the
 // move list, the controls, the past games. Functions of the state only.
 import {PROGRAM, colourName, other, over, personMoves, personToMove} from "./game.js"
+import {strengthName} from "./levels.js"
 
 const $ = (id) => document.getElementById(id)
 export const ui = {
@@ -14,6 +15,7 @@ export const ui = {
     rematch: $("rematch"), again: $("again"), importText: $("import-text"), importButton: $("import"),
     pastGames: $("past-games"), exportAll: $("export-all"), moveHelp: $("move-help"), newGame: $("new-game"),
     confirmResign: $("confirm-resign"), resignYes: $("resign-yes"), resignNo: $("resign-no"),
+    clocks: $("clocks"), timeControl: $("time-control"),
 }
 
 export const setMessage = (text) => { ui.message.textContent = text || "" }
@@ -35,6 +37,8 @@ export function statusText(state) {
             return "Stalemate: the game is drawn."
         case "resigned":
             return g.winner === g.side ? `${PROGRAM} resigned: you win.` : `You resigned: ${PROGRAM} wins.`
+        case "time forfeit":
+            return g.winner === g.side ? `${PROGRAM} lost on time: you win.` : `You lost on time: ${PROGRAM} wins.`
         default:
             return g.status[0].toUpperCase() + g.status.slice(1) + "."
     }
@@ -48,6 +52,7 @@ export function resultText(g) {
         case "checkmate": return `${score} checkmate, ${colourName(g.winner)} wins`
         case "resigned": return `${score} ${colourName(other(g.winner))} resigns`
         case "stalemate": return `${score} draw by stalemate`
+        case "time forfeit": return `${score} ${colourName(other(g.winner))} lost on time`
         default: return `${score} ${g.status}`
     }
 }
@@ -128,7 +133,7 @@ export function renderPastGames(games, shownId) {
         const open = document.createElement("button")
         open.type = "button"
         open.className = "open"
-        const level = g.level ? `level ${g.level}` : "full strength"
+        const level = strengthName(g)
         // Whole moves, as players count them: "1. e4 e5" is one.
         const moves = Math.ceil((g.moves.length - g.importedPlies) / 2)
         const result = g.status === "playing" ? "unfinished" : g.result

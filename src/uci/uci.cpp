@@ -184,28 +184,12 @@ GoLimits ParseGo(const std::vector<std::string>& words) {
 }
 
 TimeBudget PlanTime(const GoLimits& g, bool whiteToMove, long long overhead) {
-    TimeBudget b;
-    if (g.moveTime >= 0) {
-        b.target = b.hard = std::max(1LL, g.moveTime - overhead);
-        return b;
-    }
-    const long long time = whiteToMove ? g.whiteTime : g.blackTime;
-    if (time < 0) return b;
-    const long long increment = whiteToMove ? g.whiteIncrement : g.blackIncrement;
-    // A reserve is never spent: a busy machine may hold the program back for
-    // a while now and then. Below it, moves take half the increment, so that
-    // the clock grows back.
-    const long long reserve = std::min(std::max(300LL, 10 * (increment + overhead)), time * 3 / 4);
-    const long long usable = time - overhead - reserve;
-    if (usable <= 0) {
-        b.target = b.hard = std::max(1LL, std::min(increment / 2, (time - overhead) / 4));
-        return b;
-    }
-    // Sudden death: as if 30 moves were left.
-    const long long movesLeft = g.movesToGo > 0 ? std::min<long long>(g.movesToGo, 40) : 30;
-    b.target = std::max(1LL, std::min(usable / movesLeft + increment * 3 / 4, usable / 2));
-    b.hard = std::max(b.target, std::min(b.target * 3, usable));
-    return b;
+    ClockLimits c;
+    c.time = whiteToMove ? g.whiteTime : g.blackTime;
+    c.increment = whiteToMove ? g.whiteIncrement : g.blackIncrement;
+    c.movesToGo = g.movesToGo;
+    c.moveTime = g.moveTime;
+    return tevra::PlanTime(c, overhead);
 }
 
 struct Session::Reserve {

@@ -40,12 +40,9 @@ constexpr long long MAX_CLOCK_MS = 365LL * 24 * 3600 * 1000;
 // or no number leaves its limit unset, and a negative time counts as none left.
 GoLimits ParseGo(const std::vector<std::string>& words);
 
-// The thinking time of one move under the clock: the time aimed at, after
-// which no new iteration starts, and the hard limit at which the search is cut.
-struct TimeBudget {
-    long long target = -1;  // ms; -1: no limit
-    long long hard = -1;
-};
+// The thinking time of one move under the clock: the library's time manager
+// (tevra::PlanTime) over the side to move's part of "go".
+using tevra::TimeBudget;
 TimeBudget PlanTime(const GoLimits& limits, bool whiteToMove, long long moveOverhead);
 
 class Session {

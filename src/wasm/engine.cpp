@@ -11,6 +11,7 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -209,6 +210,150 @@ std::string Think(const Game& g, int maxDepth) {
     return r.str();
 }
 
+// The ladder, weakest first: one line a level, "level NUMBER ELO OWN MINMILLIS".
+std::string LevelList() {
+    std::string r;
+    for (const tevra::Level& l : tevra::Levels())
+        r += "level " + std::to_string(l.number) + ' ' + std::to_string(l.elo) + ' ' + (l.own ? "1" : "0") + ' ' +
+             std::to_string(l.minMillis) + '\n';
+    return r;
+}
+
+// What a move costs the page besides the search: the messages to and from
+// the worker, the page's own bookkeeping.
+constexpr long long MOVE_OVERHEAD_MS = 50;
+
+using Steady = std::chrono::steady_clock;
+Steady::time_point cutAt;  // the hard limit of the search under way
+
+bool PastHardLimit(unsigned long long) { return Steady::now() >= cutAt; }
+
+long long MillisSince(Steady::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - start).count();
+}
+
+// The program's own play under the clock, as tevra-uci plays it: searches of
+// depth 2 up to the program's own (or `maxDepth`), a new one only while the
+// time aimed at lasts, each cut at the hard limit; the move of the deepest
+// search completed is played. With the time, the last is the program's own
+// search, its pick included: the move the dialogue plays.
+tevra::LimitedSearchReport OwnUnderClock(const tevra::TimeBudget& budget, int maxDepth, Steady::time_point start) {
+    const int ownDepth = tevra::ProgramDepth();
+    const int lastDepth = maxDepth > 0 ? std::min(maxDepth, ownDepth) : ownDepth;
+    const int firstDepth = std::min(2, lastDepth);
+    const tevra::Snapshot before = tevra::TakeSnapshot();
+    tevra::LimitedSearchReport found;
+    tevra::Snapshot after;
+    unsigned long long movesMade = 0;
+    for (int depth = firstDepth; depth <= lastDepth; depth++) {
+        if (depth > firstDepth && MillisSince(start) >= budget.target) break;
+        cutAt = start + std::chrono::milliseconds(budget.hard);
+        tevra::RestoreSnapshot(before);
+        tevra::SearchLimits limits;
+        limits.depth = depth;
+        limits.programPick = depth == lastDepth;
+        // The first search always ends: it gives the move.
+        if (depth > firstDepth) limits.abandon = PastHardLimit;
+        const tevra::LimitedSearchReport r = tevra::PlayProgramMoveWithin(limits);
+        movesMade += r.movesMade;
+        if (r.abandoned) break;
+        found = r;
+        if (!r.found) break;
+        after = tevra::TakeSnapshot();
+    }
+    if (found.found) tevra::RestoreSnapshot(after);
+    else tevra::RestoreSnapshot(before);
+    found.movesMade = movesMade;
+    return found;
+}
+
+struct PlayOptions {
+    int maxDepth = 0;
+    int level = 0;  // 0: none, maxDepth rules
+    unsigned int seed = 0;
+    bool clocked = false;
+    long long wtime = 0, btime = 0, winc = 0, binc = 0;
+};
+
+// The program's move for the side to move at a level of the ladder and under
+// a clock, played into the live game. Without either it is Think's.
+std::string Play(const Game& g, const PlayOptions& o) {
+    if (o.level == 0 && !o.clocked) return Think(g, o.maxDepth);
+    if (o.maxDepth < 0 || o.maxDepth > 20) return Failed("maxDepth is 0 (the program's own depth) or 1 to 20");
+    const int levels = static_cast<int>(tevra::Levels().size());
+    if (o.level < 0 || o.level > levels) return Failed("level is 0 (none) or 1 to " + std::to_string(levels));
+    if (o.clocked && (o.wtime < 0 || o.btime < 0 || o.winc < 0 || o.binc < 0))
+        return Failed("a clock's times are not negative");
+    const Steady::time_point start = Steady::now();
+    Refusal refusal;
+    if (!MakeLive(g, refusal)) return Failed(refusal.reason);
+    const tevra::GameStatus status = tevra::Status();
+    if (status != tevra::GameStatus::Playing)
+        return Failed(std::string("the game is over: ") + tevra::StatusName(status));
+
+    const tevra::Level& level = o.level > 0 ? tevra::LevelNumbered(o.level) : tevra::OwnLevel();
+    const bool white = tevra::WhiteToMove();
+    tevra::ClockLimits clock;
+    if (o.clocked) {
+        clock.time = white ? o.wtime : o.btime;
+        clock.increment = white ? o.winc : o.binc;
+    }
+    const tevra::Snapshot before = tevra::TakeSnapshot();
+    const int programDepth = tevra::ProgramDepth();
+    tevra::LimitedSearchReport report;
+    if (level.own && o.clocked) {
+        report = OwnUnderClock(tevra::PlanTime(clock, MOVE_OVERHEAD_MS), o.maxDepth, start);
+    } else if (level.own) {
+        tevra::SearchLimits limits;
+        if (o.maxDepth > 0 && o.maxDepth < tevra::ProgramDepth()) limits.depth = o.maxDepth;
+        report = tevra::PlayLevelMove(level, {}, limits);
+    } else {
+        // A level's chances are drawn from its seed and the move's number,
+        // and its table starts empty, so that the same seed plays the same
+        // game, replayed or not.
+        tevra::SeedRandom(o.seed * 2654435761u + static_cast<unsigned int>(g.moves.size()) + 1);
+        tevra::ClearStrongTable();
+        tevra::StrongLimits strong;
+        if (o.clocked) {
+            strong.clockSeconds = static_cast<double>(std::max(1LL, clock.time - MOVE_OVERHEAD_MS)) / 1000;
+            strong.incrementSeconds = static_cast<double>(clock.increment) / 1000;
+        }
+        report = tevra::PlayLevelMove(level, strong);
+    }
+    if (!report.found) return Failed("no legal move");
+
+    // The move's SAN is read in the position before it.
+    const tevra::Snapshot after = tevra::TakeSnapshot();
+    tevra::RestoreSnapshot(before);
+    const std::string san = tevra::San(report.move);
+    tevra::RestoreSnapshot(after);
+    held.moves.push_back(report.move);
+    heldSans.push_back(san);
+
+    std::ostringstream r;
+    r << "move " << report.move << "\nsan " << san << "\ndepth " << report.depth << "\nvalue " << report.value
+      << "\nmate " << (report.score.mate ? 1 : 0) << "\nscore " << report.score.value << "\nms " << MillisSince(start)
+      << "\nlevel " << level.number << "\nprogramDepth " << programDepth << "\n";
+    return r.str();
+}
+
+// Whether each side's own pieces could mate in the game's position, what a
+// fallen flag comes to: "mating WHITE BLACK", 1 or 0 each. Played on the
+// side, the live game put back.
+std::string MatingMaterial(const Game& g) {
+    const tevra::Snapshot live = tevra::TakeSnapshot();
+    Refusal refusal;
+    std::vector<std::string> sans;
+    std::string r;
+    if (Begin(g, refusal) && PlayFrom(g, 0, sans, refusal))
+        r = std::string("mating ") + (tevra::HasMatingMaterial(true) ? "1" : "0") + ' ' +
+            (tevra::HasMatingMaterial(false) ? "1" : "0") + '\n';
+    else
+        r = Failed(refusal.reason);
+    tevra::RestoreSnapshot(live);
+    return r;
+}
+
 std::string answer;  // the last answer, read by the caller before the next call
 
 }  // namespace
@@ -222,6 +367,33 @@ EMSCRIPTEN_KEEPALIVE const char* tevra_describe(const char* fen, const char* mov
 
 EMSCRIPTEN_KEEPALIVE const char* tevra_think(const char* fen, const char* moves, int maxDepth) {
     answer = Think(GameOf(fen, moves), maxDepth);
+    return answer.c_str();
+}
+
+
+EMSCRIPTEN_KEEPALIVE const char* tevra_levels() {
+    answer = LevelList();
+    return answer.c_str();
+}
+
+// clocked 0: no clock (the times are not read); times in ms.
+EMSCRIPTEN_KEEPALIVE const char* tevra_play(const char* fen, const char* moves, int maxDepth, int level, double seed,
+                                            int clocked, double wtime, double btime, double winc, double binc) {
+    PlayOptions o;
+    o.maxDepth = maxDepth;
+    o.level = level;
+    o.seed = static_cast<unsigned int>(static_cast<unsigned long long>(seed));
+    o.clocked = clocked != 0;
+    o.wtime = static_cast<long long>(wtime);
+    o.btime = static_cast<long long>(btime);
+    o.winc = static_cast<long long>(winc);
+    o.binc = static_cast<long long>(binc);
+    answer = Play(GameOf(fen, moves), o);
+    return answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* tevra_mating(const char* fen, const char* moves) {
+    answer = MatingMaterial(GameOf(fen, moves));
     return answer.c_str();
 }
 

@@ -262,6 +262,28 @@ TEST_F(Interface, InsufficientMaterial) {
     }
 }
 
+// A side's own pieces: what a fallen flag against the other side comes to.
+TEST_F(Interface, MatingMaterialOfEachSide) {
+    const struct {
+        const char* fen;
+        bool white, black;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", false, false},
+        {"4k3/8/8/8/8/8/8/Q3K3 b - - 0 1", true, false},
+        {"4k3/p7/8/8/8/8/8/4K3 w - - 0 1", false, true},     // a pawn can become a queen
+        {"4kn2/8/8/8/8/8/8/2B1K3 w - - 0 1", false, false},  // one minor piece each
+        {"4k3/8/8/8/8/8/8/1NB1K3 w - - 0 1", true, false},
+        {"4k3/8/8/8/8/8/8/1NN1K3 w - - 0 1", true, false},
+        {"2b1kb2/8/8/8/8/8/8/B1B1K3 w - - 0 1", false, true},  // c8 light, f8 dark; a1 and c1 dark
+        {"4k2r/8/8/8/8/8/8/4K1N1 w - - 0 1", false, true},
+    };
+    for (const auto& c : cases) {
+        StartFrom(c.fen);
+        EXPECT_EQ(tevra::HasMatingMaterial(true), c.white) << c.fen;
+        EXPECT_EQ(tevra::HasMatingMaterial(false), c.black) << c.fen;
+    }
+}
+
 std::vector<std::pair<std::string, int>> RootOf(const tevra::SearchReport& r) {
     std::vector<std::pair<std::string, int>> root;
     for (const auto& m : r.root) root.emplace_back(m.move, m.value);

@@ -110,9 +110,9 @@ async function typeMove(page, word) {
 }
 
 // A game started from pasted text, the person playing `side` at `level`.
-async function importGame(page, pasted, {side = "white", level = "0"} = {}) {
+async function importGame(page, pasted, {side = "white", level = null} = {}) {
     await page.check(`input[name=side][value=${side}]`)
-    await page.selectOption("[data-testid=level]", level)
+    if (level) await page.selectOption("[data-testid=level]", level)
     if (!await page.isVisible("[data-testid=import-text]")) await page.click("#import-box summary")
     await page.fill("[data-testid=import-text]", pasted)
     await page.click("[data-testid=import]")
@@ -279,8 +279,10 @@ test("take back, resign, the result banner, PGN copied and FEN shown, rematch", 
     chess.loadPgn(copied)
     assert.deepEqual(chess.history(), san)
     const tags = chess.getHeaders()
-    assert.deepEqual(Object.keys(tags), ["Event", "Site", "Date", "Round", "White", "Black", "Result"])
+    assert.deepEqual(Object.keys(tags), ["Event", "Site", "Date", "Round", "White", "Black", "Result", "BlackElo"])
     assert.equal(tags.Black, "TEVRA 05/12/2004")
+    // The program's rating is its level's, as the level select shows it.
+    assert.match(await page.textContent("[data-testid=level] option:checked"), new RegExp(`about ${tags.BlackElo}\\b`))
     assert.equal(tags.Result, "0-1")
     assert.equal(await text(page, "fen-text"), chess.fen())
     await page.screenshot({path: path.join(ARTIFACTS, "web-resigned.png")})
@@ -498,7 +500,7 @@ test("games on the device: a finished game listed, opened, replayed, exported, d
     await resign(page)
     const entries = page.locator("[data-testid=past-games] [data-testid=past-game]")
     await until(page, () => /0-1/.test(document.querySelector("[data-testid=past-game]").textContent))
-    assert.match(await entries.first().textContent(), /you white · full strength · 0-1 · 1 move/)
+    assert.match(await entries.first().textContent(), /you white · full strength \(level \d+, about \d+\) · 0-1 · 1 move/)
 
     // A new game (the banner's: the form's button gives way to it) is a new entry; the finished one stays.
     assert.equal(await page.isVisible("[data-testid=new-game]"), false)
@@ -580,7 +582,10 @@ test("side drawn at random, dark colour scheme, phone width", async () => {
         sides.add((await text(page, "status")).startsWith("White") ? "white" : "black")
     }
     await page.check("input[name=side][value=black]")
+    const before = await page.evaluate(() => document.querySelector("[data-testid=past-game]:has([aria-current=true])")?.dataset.id)
     await page.click("[data-testid=new-game]")
+    // The new game shown, not the one before it (which may also stand at black's first move).
+    await until(page, (before) => document.querySelector("[data-testid=past-game]:has([aria-current=true])")?.dataset.id !== before, before)
     let san = await waitForTurn(page, 1)
     assert.ok((await squareCentre(page, "a1")).y < (await squareCentre(page, "a8")).y)
     const answer = chessOf(san).moves({verbose: true}).find((m) => /^[a-h]7$/.test(m.from) && /^[a-h]5$/.test(m.to))
@@ -675,4 +680,162 @@ test("a wide window: the board grows, its coordinates read clearly, axe finds no
         assert.deepEqual(errors, [])
         await context.close()
     }
+})
+
+// The clocks run on Playwright's fake clock: it moves on as real time does,
+// and the test moves it on by a minute at once.
+const clockMs = async (page, attribute = "data-ms") => Object.fromEntries(await Promise.all(["white", "black"].map(
+    async (side) => [side, Number(await page.getAttribute(`[data-testid=clock-${side}]`, attribute))])))
+const pgnClocks = async (page) => [...(await text(page, "pgn-text")).matchAll(/\{\[%clk (\d+):(\d\d):(\d\d)\.(\d)\]\}/g)]
+    .map(([, h, m, s, t]) => ((Number(h) * 60 + Number(m)) * 60 + Number(s)) * 1000 + Number(t) * 100)
+
+// As %clk writes a time: in tenths, rounded down.
+const inTenths = ({white, black}) => [white, black].map((ms) => Math.floor(ms / 100) * 100)
+
+async function timedPage() {
+    const opened = await openPage()
+    await opened.page.clock.install()
+    await opened.page.goto(server.url + "/")
+    // The game a first visit starts, shown before the test starts its own.
+    await waitForTurn(opened.page, 0)
+    return opened
+}
+
+test("a flag falls for the person at 1+0: lost, or drawn against no mating material; the PGN has the clocks", async () => {
+    for (const {pasted, move, status, result, pgnResult} of [
+        {pasted: null, move: "e4", status: /You lost on time: tevra wins/, result: /^0-1 White lost on time$/, pgnResult: "0-1"},
+        // Black keeps a king and a knight: nothing that can mate.
+        {pasted: "4kn2/8/8/8/8/8/8/Q3K3 w - - 0 1", move: "Qa2", status: /Draw by timeout vs insufficient material/,
+         result: /^½-½ draw by timeout vs insufficient material$/, pgnResult: "1/2-1/2"},
+    ]) {
+        const {page, context, errors} = await timedPage()
+        await page.selectOption("[data-testid=time-control]", "60")
+        if (pasted) await importGame(page, pasted)
+        else await page.click("[data-testid=new-game]")
+        // The timed game shown, not the untimed one the first visit started.
+        await page.locator("[data-testid=clock-white]").waitFor()
+        await waitForTurn(page, 0)
+        assert.deepEqual(await clockMs(page, "data-position-ms"), {white: 60000, black: 60000})
+        await page.clock.fastForward(1500)
+        await typeMove(page, move)
+        await waitForTurn(page, 2)
+        const atTwo = await clockMs(page, "data-position-ms")
+        assert.ok(atTwo.white <= 58500 && atTwo.black <= 60000, JSON.stringify(atTwo))
+        assert.deepEqual(await pgnClocks(page), inTenths(atTwo))
+        assert.equal(await page.getAttribute("[data-testid=clock-white]", "data-low"), "false")
+        // Under 10 s: tenths, and the low-time sign.
+        await page.clock.fastForward(atTwo.white - 9000)
+        await until(page, () => document.querySelector("[data-testid=clock-white]").dataset.low === "true")
+        assert.match(await page.textContent("[data-testid=clock-white] .time"), /^0:0\d\.\d$/)
+        assert.equal(await page.getAttribute("[data-testid=clock-black]", "data-low"), "false")
+        await page.clock.fastForward(10000)
+        await statusIs(page, status)
+        assert.match(await text(page, "result"), result)
+        assert.deepEqual(await clockMs(page), {white: 0, black: atTwo.black})
+        assert.equal(await page.isVisible("[data-testid=move-input]"), false)
+
+        const chess = new Chess()
+        chess.loadPgn(await text(page, "pgn-text"))
+        const tags = chess.getHeaders()
+        assert.equal(tags.TimeControl, "60")
+        assert.equal(tags.Result, pgnResult)
+        assert.equal(tags.Termination, "time forfeit")
+        // The select lists the engine's ladder with its ratings, strongest first, its own play chosen.
+        const options = await page.locator("[data-testid=level] option").allTextContents()
+        assert.ok(options.length > 2 && options.every((o) => /^Level \d+, about \d+/.test(o)), String(options))
+        const ratings = options.map((o) => Number(/about (\d+)/.exec(o)[1]))
+        assert.deepEqual(ratings, [...ratings].sort((a, b) => b - a))
+        const own = await page.textContent("[data-testid=level] option:checked")
+        assert.match(own, /own play/)
+        assert.equal(tags.BlackElo, /about (\d+)/.exec(own)[1])
+        assert.match(tags.Event, /level \d/)
+        assert.deepEqual(await pgnClocks(page), inTenths(atTwo))
+        assert.deepEqual(errors, [])
+        await context.close()
+    }
+})
+
+test("a take-back puts both clocks back as they were at that position, and they survive a reload", async () => {
+    const {page, context, errors} = await timedPage()
+    await page.selectOption("[data-testid=time-control]", "180+2")
+    await page.click("[data-testid=new-game]")
+    await page.locator("[data-testid=clock-white]").waitFor()
+    await waitForTurn(page, 0)
+    await page.clock.fastForward(5000)
+    await typeMove(page, "e4")
+    await waitForTurn(page, 2)
+    // Each side's time once it moved, its increment added.
+    const atTwo = await clockMs(page, "data-position-ms")
+    assert.ok(atTwo.white <= 177000 && atTwo.black <= 182000, JSON.stringify(atTwo))
+    assert.deepEqual(await pgnClocks(page), inTenths(atTwo))
+    await page.clock.fastForward(7000)
+    await typeMove(page, "d4")
+    await waitForTurn(page, 4)
+    const atFour = await clockMs(page, "data-position-ms")
+    assert.ok(atFour.white <= atTwo.white - 5000, JSON.stringify(atFour))
+    await page.click("[data-testid=takeback]")
+    await waitForTurn(page, 2)
+    assert.deepEqual(await clockMs(page, "data-position-ms"), atTwo)
+    assert.deepEqual(await pgnClocks(page), inTenths(atTwo))
+    // Black's clock stands; White's runs from where it stood.
+    let shown = await clockMs(page)
+    assert.equal(shown.black, atTwo.black)
+    assert.ok(shown.white <= atTwo.white)
+    // A reload works the clocks out from the stored times: the one that runs has run meanwhile.
+    await page.clock.fastForward(4000)
+    await page.reload()
+    await waitForTurn(page, 2)
+    assert.deepEqual(await clockMs(page, "data-position-ms"), atTwo)
+    shown = await clockMs(page)
+    assert.equal(shown.black, atTwo.black)
+    assert.ok(shown.white <= atTwo.white - 4000, JSON.stringify(shown))
+    assert.equal(await page.inputValue("[data-testid=time-control]"), "180+2")
+    assert.deepEqual(errors, [])
+    await context.close()
+})
+
+test("a game saved before the ladder plays on at its depth cap, without a rating or a clock", async () => {
+    const {page, context, errors} = await newPage()
+    // As the page stored games then: the depth cap in `level`, no ladder, no clock.
+    await page.evaluate(() => new Promise((resolve, reject) => {
+        const req = indexedDB.open("tevra", 1)
+        req.onsuccess = () => {
+            const put = req.result.transaction("games", "readwrite").objectStore("games").put({
+                id: "before-the-ladder", created: Date.now(), updated: Date.now(), version: 1, side: "white", level: 1,
+                startFen: null, moves: [], sans: [], fens: ["rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"],
+                importedPlies: 0, status: "playing", result: "*", winner: null,
+            })
+            put.onsuccess = () => { localStorage.setItem("tevra-current", "before-the-ladder"); resolve() }
+            put.onerror = () => reject(put.error)
+        }
+        req.onerror = () => reject(req.error)
+    }))
+    // What the page asks of its engine worker, kept for the test.
+    await context.addInitScript(() => {
+        const post = Worker.prototype.postMessage
+        window.sentToEngine = []
+        Worker.prototype.postMessage = function (message, ...rest) {
+            window.sentToEngine.push(message)
+            return post.call(this, message, ...rest)
+        }
+    })
+    await page.reload()
+    await waitForTurn(page, 0)
+    await typeMove(page, "e4")
+    const san = await waitForTurn(page, 2)
+    // Its think asked the engine as before: the depth cap, no level, no clock.
+    const thinks = await page.evaluate(() => window.sentToEngine.filter((m) => m.op === "think"))
+    assert.deepEqual(thinks.map(({game, maxDepth, level, clock}) => ({moves: game.moves, maxDepth, level, clock})),
+                     [{moves: ["e2e4"], maxDepth: 1, level: undefined, clock: undefined}])
+    assert.equal(san.length, 2)
+    assert.equal(await page.isVisible("[data-testid=clock-white]"), false)
+    const chess = new Chess()
+    chess.loadPgn(await text(page, "pgn-text"))
+    const headers = chess.getHeaders()
+    assert.equal(headers.Event, "Casual game, level 1")
+    assert.equal(headers.BlackElo, undefined)
+    assert.equal(headers.TimeControl, undefined)
+    assert.match(await page.locator("[data-testid=past-game][data-id=before-the-ladder]").textContent(), /depth 1/)
+    assert.deepEqual(errors, [])
+    await context.close()
 })

@@ -27,6 +27,7 @@ export function readAnswer(op, text) {
         break;
       }
       case 'san': if (op === 'describe') r.sans.push(value); else r.san = value; break;
+      case 'level': case 'programDepth': r[key] = Number(value); break;
       case 'mate': r.score = { ...r.score, mate: value === '1' }; break;
       case 'score': r.score = { ...r.score, value: Number(value) }; break;
       default: r[key] = value;  // fen, status, reason, move, error
@@ -34,4 +35,20 @@ export function readAnswer(op, text) {
   }
   if (op === 'describe' && !r.ok) return { ok: false, index: r.index, reason: r.reason };
   return r;
+}
+
+// The ladder (tevra_levels): [{ number, elo, own, minMillis }], weakest first.
+export function readLevels(text) {
+  return lines(text).filter(([key]) => key === 'level').map(([, value]) => {
+    const [number, elo, own, minMillis] = value.split(' ');
+    return { number: Number(number), elo: Number(elo), own: own === '1', minMillis: Number(minMillis) };
+  });
+}
+
+// Whether each side could mate (tevra_mating): { white, black }, or { error }.
+export function readMating(text) {
+  const [key, value = ''] = lines(text)[0] ?? [];
+  if (key !== 'mating') return { error: value || 'no answer' };
+  const [white, black] = value.split(' ');
+  return { white: white === '1', black: black === '1' };
 }

@@ -4,7 +4,9 @@
 //   const engine = new Engine();             // { workerUrl } ; the worker starts on the first call
 //   await engine.ready();                    // the engine is loaded (rejects with the reason it is not)
 //   await engine.describe({ fen?, moves })   // the game's position, legal moves and SANs
-//   await engine.think(game, { maxDepth })   // the program's move for the side to move
+//   await engine.think(game, { maxDepth, level, seed, clock })  // the program's move for the side to move
+//   await engine.levels()                    // the ladder: [{ number, elo, own, minMillis }], weakest first
+//   await engine.mating(game)                // { white, black }: whose own pieces could still mate
 //   engine.cancel();                         // drops a think under way
 //
 // Calls are answered in the order they are made. The worker keeps the engine
@@ -89,8 +91,22 @@ export class Engine {
     return this.call('describe', { game: plain(game) });
   }
 
-  think(game, { maxDepth = 0 } = {}) {
-    return this.call('think', { game: plain(game), maxDepth });
+  // level: 0 (maxDepth rules) or a number of the ladder; seed: a level's
+  // chances; clock: { wtime, btime, winc, binc } in ms, the move then found
+  // within the side's budget.
+  think(game, { maxDepth = 0, level = 0, seed = 0, clock = null } = {}) {
+    const options = level || clock ? { level, seed, clock: clock && { ...clock } } : {};
+    return this.call('think', { game: plain(game), maxDepth, ...options });
+  }
+
+  levels() {
+    return this.call('levels', {});
+  }
+
+  // Whether each side's own pieces could mate (a fallen flag against a side
+  // that cannot is a draw): { white, black }.
+  mating(game) {
+    return this.call('mating', { game: plain(game) });
   }
 
   // Stops the worker at once: every think pending (the one under way, any

@@ -2,10 +2,11 @@
 // and .wasm beside this file, written by the build), answering the client's
 // messages one at a time, in the order they came.
 //
-//   in:  { id, op: 'describe', game }  |  { id, op: 'think', game, maxDepth }
+//   in:  { id, op: 'describe', game }  |  { id, op: 'think', game, maxDepth, level?, seed?, clock? }
+//        | { id, op: 'levels' }  |  { id, op: 'mating', game }
 //   out: { id, result }  |  { id, error }  ;  once: { op: 'ready' } or { op: 'failed', reason }
 import createTevraEngine from './tevra-engine.js';
-import { readAnswer } from './answer.js';
+import { readAnswer, readLevels, readMating } from './answer.js';
 
 // The .wasm is fetched here, not by the loader: it is then compiled whatever
 // type the server gives the file.
@@ -28,8 +29,15 @@ function gameArgs(game) {
   return [fen, moves.join('\n')];
 }
 
-function answer(engine, op, game, maxDepth) {
+function answer(engine, op, game, maxDepth, message) {
+  if (op === 'levels') return readLevels(engine.ccall('tevra_levels', 'string', [], []));
+  if (op === 'think' && (message.level || message.clock)) return play(engine, game, maxDepth, message);
   const [fen, moves] = gameArgs(game);
+  if (op === 'mating') {
+    const r = readMating(engine.ccall('tevra_mating', 'string', ['string', 'string'], [fen, moves]));
+    if (r.error) throw new Error(r.error);
+    return r;
+  }
   if (op === 'describe') return readAnswer('describe', engine.ccall('tevra_describe', 'string', ['string', 'string'], [fen, moves]));
   if (op === 'think') {
     const depth = maxDepth ?? 0;
@@ -41,7 +49,23 @@ function answer(engine, op, game, maxDepth) {
   throw new TypeError(`unknown request ${op}`);
 }
 
-self.onmessage = async ({ data: { id, op, game, maxDepth } }) => {
+// The program's move at a level of the ladder and under a clock.
+function play(engine, game, maxDepth, { level = 0, seed = 0, clock = null }) {
+  const [fen, moves] = gameArgs(game);
+  const depth = maxDepth ?? 0;
+  if (!Number.isInteger(depth)) throw new TypeError('maxDepth is a whole number');
+  if (!Number.isInteger(level)) throw new TypeError('level is a whole number');
+  if (!Number.isInteger(seed) || seed < 0 || seed > 0xffffffff) throw new TypeError('seed is a whole number from 0 to 2^32 - 1');
+  const times = ['wtime', 'btime', 'winc', 'binc'].map((k) => clock?.[k] ?? 0);
+  if (clock && times.some((t) => !Number.isFinite(t) || t < 0)) throw new TypeError('a clock is { wtime, btime, winc, binc } in ms, none negative');
+  const r = readAnswer('think', engine.ccall('tevra_play', 'string',
+    ['string', 'string', 'number', 'number', 'number', 'number', 'number', 'number', 'number', 'number'],
+    [fen, moves, depth, level, seed, clock ? 1 : 0, ...times.map(Math.round)]));
+  if (r.error) throw new Error(r.error);
+  return r;
+}
+
+self.onmessage = async ({ data: { id, op, game, maxDepth, ...message } }) => {
   let engine;
   try {
     engine = await loading;
@@ -50,7 +74,7 @@ self.onmessage = async ({ data: { id, op, game, maxDepth } }) => {
     return;
   }
   try {
-    self.postMessage({ id, result: answer(engine, op, game, maxDepth) });
+    self.postMessage({ id, result: answer(engine, op, game, maxDepth, message) });
   } catch (e) {
     self.postMessage({ id, error: { name: e?.name ?? 'Error', message: e?.message ?? String(e) } });
   }

@@ -3,9 +3,12 @@
 // messages one at a time, in the order they came.
 //
 //   in:  { id, op: 'describe', game }  |  { id, op: 'think', game, maxDepth }
-//   out: { id, result }  |  { id, error }  ;  once: { op: 'ready' } or { op: 'failed', reason }
+//        { id, op: 'hint', game }  |  { id, op: 'analyse', game }
+//   out: { id, result }  |  { id, error }  |  { id, progress: { done, total } } (analyse)
+//        once: { op: 'ready' } or { op: 'failed', reason }
 import createTevraEngine from './tevra-engine.js';
 import { readAnswer } from './answer.js';
+import { analyseGame } from './analyse.js';
 
 // The .wasm is fetched here, not by the loader: it is then compiled whatever
 // type the server gives the file.
@@ -38,6 +41,11 @@ function answer(engine, op, game, maxDepth) {
     if (r.error) throw new Error(r.error);
     return r;
   }
+  if (op === 'hint') {
+    const r = readAnswer('hint', engine.ccall('tevra_hint', 'string', ['string', 'string'], [fen, moves]));
+    if (r.error) throw new Error(r.error);
+    return r;
+  }
   throw new TypeError(`unknown request ${op}`);
 }
 
@@ -50,7 +58,9 @@ self.onmessage = async ({ data: { id, op, game, maxDepth } }) => {
     return;
   }
   try {
-    self.postMessage({ id, result: answer(engine, op, game, maxDepth) });
+    self.postMessage({ id, result: op === 'analyse'
+      ? analyseGame(engine, ...gameArgs(game), (progress) => self.postMessage({ id, progress }))
+      : answer(engine, op, game, maxDepth) });
   } catch (e) {
     self.postMessage({ id, error: { name: e?.name ?? 'Error', message: e?.message ?? String(e) } });
   }

@@ -8,6 +8,7 @@ import {
 import {writePgn, readStart} from "./pgn.js"
 import {getGame, allGames, saveGame, deleteGame, currentId, setCurrentId, onChange} from "./store.js"
 import {ui, setMessage, announce, renderMoves, renderControls, renderPastGames, shownPly} from "./view.js"
+import {Analysis} from "./analysis.js"
 
 const SOUND_KEY = "tevra-sound"
 
@@ -39,7 +40,11 @@ const board = new Board(ui.board, (from, to, fromPointer) => {
 
 // The person may move: their turn in a game under way, looking at its position.
 const canPlay = () => Boolean(state.game && state.pos) && personToMove(state.game) && !state.pending &&
-    !state.thinking && state.viewPly === null && ui.promotion.hidden
+    !state.thinking && state.viewPly === null && ui.promotion.hidden && !analysis.busy
+
+// The analysis, the hint and the opening's name.
+const analysis = new Analysis({state: () => state, canPlay, commit: (game) => commit(game), view: (ply) => view(ply),
+                               render: () => render(), board, engine, setMessage, announce})
 
 // Redraws everything from the state; `animate` slides the pieces that moved.
 async function render(animate = false) {
@@ -61,6 +66,7 @@ async function render(animate = false) {
     // The controls and the status last: once it says "your turn" the board is ready for it.
     const on = canPlay()
     renderControls(state, on)
+    analysis.render(state, on)
     board.allow(on ? state.pos.legal.map((m) => m.move) : [], g.side)
 }
 
@@ -97,6 +103,7 @@ async function renderPast() {
 // move is never played) and a move on its way.
 function stop() {
     ui.confirmResign.hidden = true
+    analysis.stop()
     state.generation++
     state.abort.abort()
     state.abort = new AbortController()

@@ -3,6 +3,7 @@
 // whether it is legal) is the engine's to say, so the page needs no rules of
 // its own, and no chess library.
 import {PROGRAM_PGN_NAME} from "./game.js"
+import {hintsOf} from "./analysis.js"
 
 const pgnDate = (ms) => {
     const d = new Date(ms)
@@ -32,7 +33,10 @@ export function writePgn(game) {
         if (white) words.push(`${number}.`)
         else if (i === 0) words.push(`${number}...`)
         words.push(san)
+        for (const h of hintsOf(game)) if (h.ply === i) words.push(`{hint: ${h.san}}`)
     })
+    // A hint asked before a move yet to come.
+    for (const h of hintsOf(game)) if (h.ply === game.sans.length) words.push(`{hint: ${h.san}}`)
     words.push(game.result)
     let line = ""
     for (const w of words) {

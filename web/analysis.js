@@ -6,16 +6,17 @@ import {engineGame, over, sideToMove} from "./game.js"
 import {openingOf} from "./openings.js"
 
 // A move is judged by what it cost its player in expected score (0 to 1,
-// from the value by the usual logistic curve, a mate counting as 0 or 1):
-// the program's value of the position before it less that of the position
-// after. A queen left en prise in a level game costs about 0.45.
-export const JUDGEMENTS = [["blunder", 0.3], ["mistake", 0.2], ["inaccuracy", 0.1]]
+// a mate counting as 0 or 1): the program's value of the position before it
+// less that of the position after. The curve and the steps are the ones
+// players know from the popular analysis boards: a pawn up is about 0.59, a
+// piece up 0.75; a queen left en prise in a level game costs about 0.46.
+export const JUDGEMENTS = [["blunder", 0.15], ["mistake", 0.10], ["inaccuracy", 0.05]]
 const GLYPH = {blunder: "??", mistake: "?", inaccuracy: "?!"}
 
 // White's expected score from a value for White in a position with `turn` to move.
 export function expected(score, turn) {
     if (score.mate) return score.value > 0 ? 1 : score.value < 0 ? 0 : turn === "white" ? 0 : 1
-    return 1 / (1 + 10 ** (-score.value / 400))
+    return 1 / (1 + Math.exp(-0.00368208 * score.value))
 }
 
 // How many moves of the game the stored analysis covers (its moves the

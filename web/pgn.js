@@ -31,7 +31,7 @@ export function writePgn(game) {
         const white = (turn === "w") === (i % 2 === 0)
         const number = Number(full) + Math.floor((i + (turn === "w" ? 0 : 1)) / 2)
         if (white) words.push(`${number}.`)
-        else if (i === 0) words.push(`${number}...`)
+        else if (i === 0 || words.at(-1).startsWith("{")) words.push(`${number}...`)
         words.push(san)
         for (const h of hintsOf(game)) if (h.ply === i) words.push(`{hint: ${h.san}}`)
     })

@@ -115,7 +115,7 @@ test("a hint: the program's move drawn as an arrow, written in the PGN before th
     await page.fill("[data-testid=move-input]", move)
     await page.press("[data-testid=move-input]", "Enter")
     await yourTurn(page, 2)
-    assert.match(await text(page, "pgn-text"), new RegExp(`^1\\. ${san.replace(/[+]/g, "\\+")} \\{hint: ${san.replace(/[+]/g, "\\+")}\\} \\S+ \\*$`, "m"))
+    assert.ok((await text(page, "pgn-text")).includes(`\n1. ${san} {hint: ${san}} 1... `), await text(page, "pgn-text"))
     // The arrow was the hint's for the position it was asked in only.
     assert.equal(await page.locator("[data-testid=board] [data-testid=arrow]").count(), 0)
     assert.deepEqual(errors, [])

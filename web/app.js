@@ -13,6 +13,7 @@ import {
     TIME_CONTROLS, timeControlName, startClocks, timed, clocksAt, fallen, clocksAfterMove, clocksTakenBack,
     engineClock, flagFell, clockText, lowTime,
 } from "./clock.js"
+import {Analysis} from "./analysis.js"
 
 const SOUND_KEY = "tevra-sound"
 
@@ -46,7 +47,11 @@ const board = new Board(ui.board, (from, to, fromPointer) => {
 
 // The person may move: their turn in a game under way, looking at its position.
 const canPlay = () => Boolean(state.game && state.pos) && personToMove(state.game) && !state.pending &&
-    !state.thinking && state.viewPly === null && ui.promotion.hidden
+    !state.thinking && state.viewPly === null && ui.promotion.hidden && !analysis.busy
+
+// The analysis, the hint and the opening's name.
+const analysis = new Analysis({state: () => state, canPlay, commit: (game) => commit(game), view: (ply) => view(ply),
+                               render: () => render(), board, engine, setMessage, announce})
 
 // Redraws everything from the state; `animate` slides the pieces that moved.
 async function render(animate = false) {
@@ -69,6 +74,7 @@ async function render(animate = false) {
     // The controls and the status last: once it says "your turn" the board is ready for it.
     const on = canPlay()
     renderControls(state, on)
+    analysis.render(state, on)
     board.allow(on ? state.pos.legal.map((m) => m.move) : [], g.side)
 }
 
@@ -156,6 +162,7 @@ async function renderPast() {
 // move is never played) and a move on its way.
 function stop() {
     ui.confirmResign.hidden = true
+    analysis.stop()
     state.generation++
     state.abort.abort()
     state.abort = new AbortController()

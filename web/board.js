@@ -3,6 +3,7 @@
 // to let go). It knows no rules: the legal moves come with each turn.
 import {Chessboard, COLOR, INPUT_EVENT_TYPE, BORDER_TYPE, FEN} from "./vendor/cm-chessboard/src/Chessboard.js"
 import {Markers, MARKER_TYPE} from "./vendor/cm-chessboard/src/extensions/markers/Markers.js"
+import {Arrows} from "./arrows.js"
 
 const LAST_MOVE = {class: "marker-last-move", slice: "markerSquare"}
 const CHECK = {class: "marker-check", slice: "markerSquare"}
@@ -50,7 +51,7 @@ export class Board {
             // No sliding pieces for those who asked their system for less motion.
             style: {borderType: BORDER_TYPE.frame,
                     animationDuration: matchMedia("(prefers-reduced-motion: reduce)").matches ? 0 : 300},
-            extensions: [{class: Markers, props: {autoMarkers: MARKER_TYPE.frame}}]
+            extensions: [{class: Markers, props: {autoMarkers: MARKER_TYPE.frame}}, {class: Arrows}]
         })
         element.addEventListener("keydown", (e) => this.onKey(e))
         element.addEventListener("focus", () => this.mark())
@@ -102,6 +103,9 @@ export class Board {
     slide(move) { return this.widget.movePiece(move.slice(0, 2), move.slice(2, 4), true) }
 
     pieceAt(square) { return this.widget.getPiece(square) }
+
+    // Arrows drawn over the pieces: [{move: "e2e4", kind: "hint" | "best"}].
+    arrows(list) { this.widget.setArrows(list) }
 
     mark() {
         const w = this.widget

@@ -5,6 +5,7 @@
 import {PROGRAM_PGN_NAME} from "./game.js"
 import {eventName, programElo} from "./levels.js"
 import {clockComment} from "./clock.js"
+import {hintsOf} from "./analysis.js"
 
 const pgnDate = (ms) => {
     const d = new Date(ms)
@@ -35,11 +36,14 @@ export function writePgn(game) {
         const white = (turn === "w") === (i % 2 === 0)
         const number = Number(full) + Math.floor((i + (turn === "w" ? 0 : 1)) / 2)
         if (white) words.push(`${number}.`)
-        else if (i === 0) words.push(`${number}...`)
+        else if (i === 0 || words.at(-1).startsWith("{")) words.push(`${number}...`)
         words.push(san)
         const clock = clockComment(game, i)
         if (clock) words.push(clock)
+        for (const h of hintsOf(game)) if (h.ply === i) words.push(`{hint: ${h.san}}`)
     })
+    // A hint asked before a move yet to come.
+    for (const h of hintsOf(game)) if (h.ply === game.sans.length) words.push(`{hint: ${h.san}}`)
     words.push(game.result)
     let line = ""
     for (const w of words) {

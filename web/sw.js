@@ -5,6 +5,7 @@
 const CACHE = "tevra-page-1"
 const FILES = [
     "./", "index.html", "style.css", "app.js", "board.js", "game.js", "pgn.js", "store.js", "view.js",
+    "analysis.js", "arrows.js", "openings.js", "openings-data.js",
     "manifest.webmanifest", "icon.svg", "icon-192.png", "icon-512.png",
     "clock.js", "levels.js",
     "vendor/cm-chessboard/src/Chessboard.js",
@@ -16,7 +17,7 @@ const FILES = [
     "vendor/cm-chessboard/assets/chessboard.css", "vendor/cm-chessboard/assets/pieces/standard.svg",
     "vendor/cm-chessboard/assets/extensions/markers/markers.css",
     "vendor/cm-chessboard/assets/extensions/markers/markers.svg",
-    "engine/client.js", "engine/worker.js", "engine/answer.js", "engine/tevra-engine.js", "engine/tevra-engine.wasm",
+    "engine/client.js", "engine/worker.js", "engine/answer.js", "engine/analyse.js", "engine/tevra-engine.js", "engine/tevra-engine.wasm",
 ]
 
 self.addEventListener("install", (e) => {

@@ -354,6 +354,108 @@ std::string MatingMaterial(const Game& g) {
     return r;
 }
 
+// A hint and an analysis: the program's judgement of positions of a game,
+// searched on the side; the live game is put back as it was.
+
+// Runs `look` with the engine at the end of `g`: the live game brought
+// forward when `g` extends it, else `g` replayed on the side. The live game
+// is restored afterwards either way.
+template <class Look>
+std::string AtEndOf(const Game& g, Look look) {
+    Refusal refusal;
+    if (Extends(g)) {
+        if (!MakeLive(g, refusal)) return Failed(refusal.reason);
+        const tevra::Snapshot live = tevra::TakeSnapshot();
+        std::string r = look();
+        tevra::RestoreSnapshot(live);
+        return r;
+    }
+    const tevra::Snapshot live = tevra::TakeSnapshot();
+    std::vector<std::string> sans;
+    std::string r = Begin(g, refusal) && PlayFrom(g, 0, sans, refusal) ? look() : Failed(refusal.reason);
+    tevra::RestoreSnapshot(live);
+    return r;
+}
+
+std::string ScoreLines(const tevra::Score& score) {
+    return "mate " + std::string(score.mate ? "1" : "0") + "\nscore " + std::to_string(score.value) + "\n";
+}
+
+// The move the program would play now: its own search at its own depth, the
+// first of equal moves taken rather than its random pick, which would spend
+// a number of the sequence the live game's own picks are drawn from.
+std::string Hint(const Game& g) {
+    return AtEndOf(g, [] {
+        const tevra::GameStatus status = tevra::Status();
+        if (status != tevra::GameStatus::Playing)
+            return Failed(std::string("the game is over: ") + tevra::StatusName(status));
+        const tevra::Snapshot before = tevra::TakeSnapshot();
+        tevra::SearchLimits limits;
+        limits.programPick = false;
+        const tevra::LimitedSearchReport report = tevra::PlayProgramMoveWithin(limits);
+        tevra::RestoreSnapshot(before);
+        if (!report.found) return Failed("no legal move");
+        return "move " + report.move + "\nsan " + SanOf(report.move) + "\n" + ScoreLines(report.score);
+    });
+}
+
+// The positions of the game under analysis: its start and after each move.
+std::vector<tevra::Snapshot> analysed;
+
+// Replays `g` on the side, keeping each of its positions; answers how many.
+std::string AnalyseBegin(const Game& g) {
+    analysed.clear();
+    Refusal refusal;
+    const tevra::Snapshot live = tevra::TakeSnapshot();
+    bool ok = Begin(g, refusal);
+    if (ok) analysed.push_back(tevra::TakeSnapshot());
+    for (std::size_t i = 0; ok && i < g.moves.size(); i++) {
+        const tevra::PlayResult r = tevra::PlayMove(g.moves[i], tevra::ALL_PROMOTIONS);
+        if (!r.played) {
+            refusal = {static_cast<int>(i), r.reason + ": " + g.moves[i]};
+            ok = false;
+        } else {
+            analysed.push_back(tevra::TakeSnapshot());
+        }
+    }
+    tevra::RestoreSnapshot(live);
+    if (!ok) {
+        analysed.clear();
+        return Failed(refusal.reason);
+    }
+    // Each analysis starts from an empty table, so that it gives the same
+    // values whatever was searched before it.
+    tevra::ClearStrongTable();
+    return "total " + std::to_string(analysed.size()) + "\n";
+}
+
+// The `ply`th position: its value for White and the best move, from the
+// strong search under a budget of nodes, which makes it the same on every
+// machine; an ended game's position is valued as it ended.
+std::string AnalysePosition(int ply, double nodes) {
+    if (ply < 0 || static_cast<std::size_t>(ply) >= analysed.size()) return Failed("no such position");
+    if (!(nodes >= 1)) return Failed("nodes is 1 or more");
+    const tevra::Snapshot live = tevra::TakeSnapshot();
+    tevra::RestoreSnapshot(analysed[static_cast<std::size_t>(ply)]);
+    const bool white = tevra::WhiteToMove();
+    const tevra::GameStatus status = tevra::Status();
+    std::string r = "ply " + std::to_string(ply) + "\nstatus " + tevra::StatusName(status) + "\n";
+    if (status == tevra::GameStatus::Checkmate) {
+        r += ScoreLines({true, 0});
+    } else if (status != tevra::GameStatus::Playing) {
+        r += ScoreLines({false, 0});
+    } else {
+        tevra::StrongLimits limits;
+        limits.nodes = static_cast<unsigned long long>(nodes);
+        const tevra::StrongReport report = tevra::StrongSearch(limits);
+        tevra::Score score = report.score;
+        if (!white) score.value = -score.value;
+        r += ScoreLines(score) + "best " + report.move + "\nbestSan " + SanOf(report.move) + "\n";
+    }
+    tevra::RestoreSnapshot(live);
+    return r;
+}
+
 std::string answer;  // the last answer, read by the caller before the next call
 
 }  // namespace
@@ -394,6 +496,21 @@ EMSCRIPTEN_KEEPALIVE const char* tevra_play(const char* fen, const char* moves, 
 
 EMSCRIPTEN_KEEPALIVE const char* tevra_mating(const char* fen, const char* moves) {
     answer = MatingMaterial(GameOf(fen, moves));
+    return answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* tevra_hint(const char* fen, const char* moves) {
+    answer = Hint(GameOf(fen, moves));
+    return answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* tevra_analyse_begin(const char* fen, const char* moves) {
+    answer = AnalyseBegin(GameOf(fen, moves));
+    return answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* tevra_analyse_position(int ply, double nodes) {
+    answer = AnalysePosition(ply, nodes);
     return answer.c_str();
 }
 

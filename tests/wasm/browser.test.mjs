@@ -165,6 +165,30 @@ test('cancel() at once after a think is called rejects it; a fresh engine cancel
   assert.deepEqual(r, { think: 'AbortError', fresh: 20 });
 });
 
+test('an analysis in the worker with progress per position, a hint; cancel() drops both', async () => {
+  // The test before leaves a rejection it handles late: only this test's errors count.
+  errors.length = 0;
+  const r = await page.evaluate(async () => {
+    const game = { moves: ['e2e4', 'd7d5', 'd1g4', 'c8g4'] };
+    const progress = [];
+    const a = await engine.analyse(game, { onProgress: (p) => progress.push(p) });
+    const hint = await engine.hint({ moves: game.moves.slice(0, 3) });
+    // Dropped at once, the describe asked behind them answered by a new worker.
+    const dropped = [engine.analyse(game), engine.hint(game)].map((p) => p.then(() => 'answered', (e) => e.name));
+    const described = engine.describe({ moves: ['e2e4'] });
+    engine.cancel();
+    return { progress, positions: a.positions.map((p) => [p.ply, p.best]), hint: hint.san,
+             dropped: await Promise.all(dropped), described: (await described).sans };
+  });
+  assert.deepEqual(r.progress, [1, 2, 3, 4, 5].map((done) => ({ done, total: 5 })));
+  assert.deepEqual(r.positions.map(([ply]) => ply), [0, 1, 2, 3, 4]);
+  assert.equal(r.positions[3][1], 'c8g4');
+  assert.equal(r.hint, 'Bxg4');
+  assert.deepEqual(r.dropped, ['AbortError', 'AbortError']);
+  assert.deepEqual(r.described, ['e4']);
+  assert.deepEqual(errors, []);
+});
+
 test('an engine that cannot load says so', async () => {
   const message = await page.evaluate(async () => {
     const broken = new Engine({ workerUrl: `${base}engine/missing-worker.js` });

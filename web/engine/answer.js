@@ -21,6 +21,7 @@ export function readAnswer(op, text) {
     switch (key) {
       case 'ok': case 'whiteToMove': case 'inCheck': r[key] = value === '1'; break;
       case 'index': case 'halfmove': case 'fullmove': case 'depth': case 'value': case 'ms': r[key] = Number(value); break;
+      case 'total': case 'ply': r[key] = Number(value); break;
       case 'legal': {
         const [move, san] = value.split(' ');
         r.legal.push({ move, san });
@@ -30,7 +31,7 @@ export function readAnswer(op, text) {
       case 'level': case 'programDepth': r[key] = Number(value); break;
       case 'mate': r.score = { ...r.score, mate: value === '1' }; break;
       case 'score': r.score = { ...r.score, value: Number(value) }; break;
-      default: r[key] = value;  // fen, status, reason, move, error
+      default: r[key] = value;  // fen, status, reason, move, error, best, bestSan
     }
   }
   if (op === 'describe' && !r.ok) return { ok: false, index: r.index, reason: r.reason };

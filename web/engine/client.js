@@ -7,11 +7,16 @@
 //   await engine.think(game, { maxDepth, level, seed, clock })  // the program's move for the side to move
 //   await engine.levels()                    // the ladder: [{ number, elo, own, minMillis }], weakest first
 //   await engine.mating(game)                // { white, black }: whose own pieces could still mate
-//   engine.cancel();                         // drops a think under way
+//   await engine.hint(game)                  // the program's move for now, not played
+//   await engine.analyse(game, { onProgress }) // every position valued, the best move in each
+//   engine.cancel();                         // drops a think, hint or analysis under way
 //
 // Calls are answered in the order they are made. The worker keeps the engine
 // at the game it last played, so a game that grows move by move is played as
 // the console's dialogue plays it.
+
+// The calls cancel() drops: the searches. Others are asked again.
+const STOPPED_BY_CANCEL = new Set(['think', 'hint', 'analyse']);
 
 function abortError() {
   const e = new Error('the engine was stopped');
@@ -48,6 +53,7 @@ export class Engine {
         if (data.op === 'failed') return this.fail(worker, new Error(data.reason), load.reject);
         const call = this.pending.get(data.id);
         if (!call) return;
+        if (data.progress) return call.onProgress?.(data.progress);
         this.pending.delete(data.id);
         if ('error' in data) call.reject(errorOf(data.error));
         else call.resolve(data.result);
@@ -78,11 +84,11 @@ export class Engine {
     return this.loaded;
   }
 
-  call(op, message) {
+  call(op, message, onProgress) {
     this.start();
     const id = this.nextId++;
     return new Promise((resolve, reject) => {
-      this.pending.set(id, { op, message, resolve, reject });
+      this.pending.set(id, { op, message, resolve, reject, onProgress });
       this.worker.postMessage({ id, op, ...message });
     });
   }
@@ -109,7 +115,20 @@ export class Engine {
     return this.call('mating', { game: plain(game) });
   }
 
-  // Stops the worker at once: every think pending (the one under way, any
+  // The move the program would play now, not played: { move, san, score }
+  // (the side to move's view). The live game the worker holds stays as it was.
+  hint(game) {
+    return this.call('hint', { game: plain(game) });
+  }
+
+  // The value of each position of the game, White's view, and the best move
+  // there: { positions: [{ ply, status, score: { mate, value }, best, bestSan }] }.
+  // onProgress({ done, total }) is told after each position.
+  analyse(game, { onProgress } = {}) {
+    return this.call('analyse', { game: plain(game) }, onProgress);
+  }
+
+  // Stops the worker at once: every search pending (think, hint, analyse; the one under way, any
   // queued) is rejected with an AbortError; other calls pending are asked
   // again, in order, of a new worker.
   cancel() {
@@ -119,8 +138,8 @@ export class Engine {
     const calls = [...this.pending.values()];
     this.pending.clear();
     for (const call of calls) {
-      if (call.op === 'think') call.reject(abortError());
-      else this.call(call.op, call.message).then(call.resolve, call.reject);
+      if (STOPPED_BY_CANCEL.has(call.op)) call.reject(abortError());
+      else this.call(call.op, call.message, call.onProgress).then(call.resolve, call.reject);
     }
     // A ready() still waiting is answered by the new worker.
     const load = this.load;

@@ -4,9 +4,12 @@
 //
 //   in:  { id, op: 'describe', game }  |  { id, op: 'think', game, maxDepth, level?, seed?, clock? }
 //        | { id, op: 'levels' }  |  { id, op: 'mating', game }
-//   out: { id, result }  |  { id, error }  ;  once: { op: 'ready' } or { op: 'failed', reason }
+//        | { id, op: 'hint', game }  |  { id, op: 'analyse', game }
+//   out: { id, result }  |  { id, error }  |  { id, progress: { done, total } } (analyse)
+//        once: { op: 'ready' } or { op: 'failed', reason }
 import createTevraEngine from './tevra-engine.js';
 import { readAnswer, readLevels, readMating } from './answer.js';
+import { analyseGame } from './analyse.js';
 
 // The .wasm is fetched here, not by the loader: it is then compiled whatever
 // type the server gives the file.
@@ -46,6 +49,11 @@ function answer(engine, op, game, maxDepth, message) {
     if (r.error) throw new Error(r.error);
     return r;
   }
+  if (op === 'hint') {
+    const r = readAnswer('hint', engine.ccall('tevra_hint', 'string', ['string', 'string'], [fen, moves]));
+    if (r.error) throw new Error(r.error);
+    return r;
+  }
   throw new TypeError(`unknown request ${op}`);
 }
 
@@ -74,7 +82,9 @@ self.onmessage = async ({ data: { id, op, game, maxDepth, ...message } }) => {
     return;
   }
   try {
-    self.postMessage({ id, result: answer(engine, op, game, maxDepth, message) });
+    self.postMessage({ id, result: op === 'analyse'
+      ? analyseGame(engine, ...gameArgs(game), (progress) => self.postMessage({ id, progress }))
+      : answer(engine, op, game, maxDepth, message) });
   } catch (e) {
     self.postMessage({ id, error: { name: e?.name ?? 'Error', message: e?.message ?? String(e) } });
   }

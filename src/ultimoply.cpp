@@ -287,9 +287,24 @@ class UltimoPly : GenerazioneUltimoPly {
         }
     }
 
-    // Castling and en passant: their leaf in full, which also says whether
-    // they are legal.
-    void ValutaSpeciali() {
+  public:
+    // How many of the moves generated are legal (Genera has not refused
+    // the parent): castling and en passant by their leaf, the others by
+    // Legalita. Nothing is valued and no list is touched.
+    int Legali() {
+        Legalita();
+        RaccogliSpeciali();
+        int illegali = illegaliPezzi;
+        for (int k = 0; k < nSpeciali; k++) {
+            int bilancio;
+            illegali += FogliaDopo<lato>(livello, speciali[k], bilancio) != FALSE;
+        }
+        return n - illegali;
+    }
+
+  private:
+    // The castlings and en passant captures generated, as records.
+    void RaccogliSpeciali() {
         if (arrocchi) {
             conSpeciali |= 1u << indiceRe;
             constexpr int r = L::casaInizioRiga;
@@ -308,6 +323,12 @@ class UltimoPly : GenerazioneUltimoPly {
                     if (pezzi[i].s == s) conSpeciali |= 1u << i;
             }
         }
+    }
+
+    // Castling and en passant: their leaf in full, which also says whether
+    // they are legal.
+    void ValutaSpeciali() {
+        RaccogliSpeciali();
         for (int k = 0; k < nSpeciali; k++) {
             const structMossa& m = speciali[k];
             int bilancio;
@@ -410,7 +431,18 @@ int ContaUltimo(int ply, const structMossa& padre, unsigned long long& contate) 
     return FALSE;
 }
 
+template <int Mosso>
+int ContaLegali(int ply, const structMossa& padre) {
+    UltimoPly<Mosso> u(ply, padre);
+    if (u.Genera() != FALSE) return -1;
+    return u.Legali();
+}
+
 }  // namespace
+
+int ContaLegaliUltimoPly(int colore, int ply, const structMossa& padre) {
+    return colore == NERO ? ContaLegali<NERO>(ply, padre) : ContaLegali<BIANCO>(ply, padre);
+}
 
 int ContaUltimoPly(int colore, int ply, const structMossa& padre, unsigned long long& contate) {
     return colore == NERO ? ContaUltimo<NERO>(ply, padre, contate)

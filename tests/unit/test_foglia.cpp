@@ -261,6 +261,12 @@ void ConfrontaUltimoPly(int ply, const structMossa& padre, int valMax, const std
     ArrValMax[ply] = valMax;
     Z[ply] = 0;
     const int rifiutoAtteso = GeneraPly(colore, ply, padre);
+    // Perft's count of the legal moves: the generated list's, or -1 refused.
+    const int legaliAttese = rifiutoAtteso == FALSE ? ContaMosseLegali(colore, ply) : -1;
+    Ripristina(prima);
+    ASSERT_EQ(ContaLegaliUltimoPly(colore, ply, padre), legaliAttese) << dove << ": legal moves";
+    ASSERT_TRUE(Fotografa() == prima) << dove << ": legal moves counted";
+    ASSERT_EQ(GeneraPly(colore, ply, padre), rifiutoAtteso) << dove;
     unsigned long long contateAttese = 0;
     if (rifiutoAtteso == FALSE) contateAttese = ContaFoglie(colore, ply);
     const Stato statoAtteso = Fotografa();

@@ -81,9 +81,10 @@ class UltimoPly : GenerazioneUltimoPly {
             p.bersagli = t;
             p.illegali = 0;
             p.promozione = false;
+            p.mosse = ContaBit(t);
             conPrese |= unsigned{(t & avversari) != 0} << (nPezzi - 1);
             attacchi |= t;
-            n += ContaBit(t);
+            n += p.mosse;
         };
         for (Insieme b = mio[PZDONNA]; b; b &= b - 1) {
             const int s = std::countr_zero(b);
@@ -129,7 +130,8 @@ class UltimoPly : GenerazioneUltimoPly {
             conPrese |= unsigned{presa || p.promozione} << (nPezzi - 1);
             // At most one push, one double step and two captures.
             const int mosse = (avanti != 0) + (doppio != 0) + presa + ((prese & (prese - 1)) != 0);
-            n += mosse << p.promozione;
+            p.mosse = mosse << p.promozione;
+            n += p.mosse;
         }
         if (enPassant >= 0) n += ContaBit(AttacchiPedoni<lato>(Bit(enPassant)) & mio[PZPEDONE]);
         presi = attacchi & avversari;

@@ -59,6 +59,7 @@ class UltimoPly : GenerazioneUltimoPly {
     int margine = 0;
     int valorePadre = 0;
     int valoriFoglia[NUMEROPEZZI] = {};
+    int bastante = INFINITO;  // a best this high ends the valuing
 
   public:
     UltimoPly(int ply_, const structMossa& padre_)
@@ -186,8 +187,10 @@ class UltimoPly : GenerazioneUltimoPly {
     // The value of each legal move as the search's leaf loop gives it, the
     // best raised into ArrValMax[ply]; the counters left as that loop leaves
     // them. The moves are taken in the order that raises the best soonest, so
-    // that most are dropped by a bound alone.
-    void Valuta() {
+    // that most are dropped by a bound alone. Once the best reaches
+    // `bastante` the valuing stops (the best is then a lower bound).
+    void Valuta(int bastante_) {
+        bastante = bastante_;
         migliore = ArrValMax[ply];
         bilancioNodo = BilancioPly[ply];
         margine = GuadagnoMassimo[Mosso] - (lato == BIANCO ? bilancioNodo : -bilancioNodo);
@@ -200,8 +203,9 @@ class UltimoPly : GenerazioneUltimoPly {
         valoriFoglia[PZRE] = 0;
 
         ValutaPreseEPromozioni();
+        // Castling and en passant are valued for their legality too.
         ValutaSpeciali();
-        ValutaQuiete();
+        if (migliore < bastante) ValutaQuiete();
 
         const int illegali = illegaliSpeciali + illegaliPezzi;
         ArrValMax[ply] = migliore;
@@ -282,7 +286,7 @@ class UltimoPly : GenerazioneUltimoPly {
             }
         }
         const auto& posizionali = *TabellaDellaFase;
-        for (int k = 0; k < nPrese; k++) {
+        for (int k = 0; k < nPrese && migliore < bastante; k++) {
             const structMossa& m = prese[k];
             if (m.ValoreNodo + margine <= migliore) break;
             ValutaMossa(m, GuadagnoSemplice<Mosso>(posizionali, m, m.CodPCatt));
@@ -414,13 +418,14 @@ class UltimoPly : GenerazioneUltimoPly {
             for (; b; b &= b - 1) {
                 const int a = std::countr_zero(b);
                 ValutaMossa({p.s, a, p.tipo, PZVUOTO, 0, -valorePadre}, tabella[a] - tabella[p.s]);
+                if (migliore >= bastante) return;
             }
         }
     }
 };
 
 template <int Mosso>
-int ContaUltimo(int ply, const structMossa& padre, unsigned long long& contate) {
+int ContaUltimo(int ply, const structMossa& padre, int bastante, unsigned long long& contate) {
     UltimoPly<Mosso> u(ply, padre);
     if (u.Genera() != FALSE) {
         NrMosse[ply] = 0;
@@ -428,7 +433,7 @@ int ContaUltimo(int ply, const structMossa& padre, unsigned long long& contate) 
     }
     contate = static_cast<unsigned long long>(u.Pseudolegali());
     u.Legalita();
-    u.Valuta();
+    u.Valuta(bastante);
     u.OrdinaPrese();
     return FALSE;
 }
@@ -446,7 +451,8 @@ int ContaLegaliUltimoPly(int colore, int ply, const structMossa& padre) {
     return colore == NERO ? ContaLegali<NERO>(ply, padre) : ContaLegali<BIANCO>(ply, padre);
 }
 
-int ContaUltimoPly(int colore, int ply, const structMossa& padre, unsigned long long& contate) {
-    return colore == NERO ? ContaUltimo<NERO>(ply, padre, contate)
-                          : ContaUltimo<BIANCO>(ply, padre, contate);
+int ContaUltimoPly(int colore, int ply, const structMossa& padre, unsigned long long& contate,
+                   int bastante) {
+    return colore == NERO ? ContaUltimo<NERO>(ply, padre, bastante, contate)
+                          : ContaUltimo<BIANCO>(ply, padre, bastante, contate);
 }

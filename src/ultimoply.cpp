@@ -69,6 +69,9 @@ class UltimoPly : GenerazioneUltimoPly {
 
     // The targets of every piece, kind by kind; TRUE when the generator would
     // refuse the parent move (a king capturable, or a castling king's squares reached).
+    // Without `ConPezzi` only the count, the refusal and the king's record
+    // are made (what LegaliSenzaPezzi reads).
+    template <bool ConPezzi = true>
     int Genera() {
         Insieme attacchi = 0;
         Insieme spinte = 0;
@@ -76,6 +79,11 @@ class UltimoPly : GenerazioneUltimoPly {
         if (padre.CodPMosso == PZPEDONE && padre.CasDest - padre.CasPart == -2 * L::passo)
             enPassant = padre.CasPart - L::passo;
         auto aggiungi = [&](int s, int tipo, Insieme t) __attribute__((always_inline)) {
+            if (!ConPezzi && tipo != PZRE) {
+                attacchi |= t;
+                n += ContaBit(t);
+                return;
+            }
             Pezzo& p = pezzi[nPezzi++];
             p.s = s;
             p.tipo = tipo;
@@ -111,7 +119,24 @@ class UltimoPly : GenerazioneUltimoPly {
             arrocchi |= liberi;
             n += (liberi & ESTARRCORTO) + (liberi >> 1);  // ESTARRCORTO 1, ESTARRLUNGO 2
         }
-        for (Insieme b = mio[PZPEDONE]; b; b &= b - 1) {
+        if constexpr (!ConPezzi) {
+            // The pawns' moves counted set by set: each push, double step and
+            // capture of a diagonal is one square of its set, every move of a
+            // promoting pawn two.
+            const Insieme pedoni = mio[PZPEDONE];
+            const Insieme rigaDoppio = Insieme{0xFF} << (8 * L::rigaDoppioPasso);
+            const Insieme rigaArrivo = Insieme{0xFF} << (8 * L::rigaArrivo);
+            spinte = Avanti<Mosso>(pedoni) & ~occupate;
+            const Insieme doppi = Avanti<Mosso>(Avanti<Mosso>(pedoni & rigaDoppio) & spinte) & ~occupate;
+            const Insieme prese1 = AttacchiPedoniVerso<Mosso, 0>(pedoni) & avversari;
+            const Insieme prese2 = AttacchiPedoniVerso<Mosso, 1>(pedoni) & avversari;
+            attacchi |= prese1 | prese2;
+            n += ContaBit(spinte) + ContaBit(doppi) + ContaBit(prese1) + ContaBit(prese2);
+            if ((spinte | prese1 | prese2) & rigaArrivo) [[unlikely]]
+                n += ContaBit(spinte & rigaArrivo) + ContaBit(prese1 & rigaArrivo) +
+                     ContaBit(prese2 & rigaArrivo);
+        }
+        for (Insieme b = ConPezzi ? mio[PZPEDONE] : 0; b; b &= b - 1) {
             const int s = std::countr_zero(b);
             Pezzo& p = pezzi[nPezzi++];
             p.s = s;
@@ -149,11 +174,20 @@ class UltimoPly : GenerazioneUltimoPly {
     // squares; out of check only the pinned pieces' moves off their line; in
     // check every move but a capture of the one checker or a step between.
     void Legalita() {
+        const LegalitaNodo<Mosso> legalita = LegalitaRe();
+        if (legalita.re < 0) return;
+        // Out of check and with no pin, every other move is legal.
+        if (!legalita.scacchi && !legalita.inchiodati) return;
+        LegalitaPezzi(legalita);
+    }
+
+    // Legalita's first step: the other side's attacks, the checks and pins,
+    // and the king's illegal steps.
+    LegalitaNodo<Mosso> LegalitaRe() {
         nodo.template Prepara<lato>();
         LegalitaNodo<Mosso> legalita;
         legalita.Prepara();
-        if (legalita.re < 0) return;
-        if (indiceRe >= 0) {
+        if (legalita.re >= 0 && indiceRe >= 0) {
             // The king's steps onto what the other side attacks, its sliders
             // seeing through the king's square.
             Pezzo& k = pezzi[indiceRe];
@@ -164,8 +198,11 @@ class UltimoPly : GenerazioneUltimoPly {
                 conIllegali |= 1u << indiceRe;
             }
         }
-        // Out of check and with no pin, every other move is legal.
-        if (!legalita.scacchi && !legalita.inchiodati) return;
+        return legalita;
+    }
+
+    // Legalita's second step, in check or with a pin: every other piece's.
+    void LegalitaPezzi(const LegalitaNodo<Mosso>& legalita) {
         Insieme ammessi = ~Insieme{0};
         if (legalita.scacchi) {
             const Insieme c = legalita.scacchi;
@@ -299,16 +336,31 @@ class UltimoPly : GenerazioneUltimoPly {
     // Legalita. Nothing is valued and no list is touched.
     int Legali() {
         Legalita();
+        return n - illegaliPezzi - SpecialiIllegali();
+    }
+
+    // The same after Genera<false>, when out of check and with no pin only
+    // the king's steps, castling and en passant can be illegal; false (and
+    // nothing counted) otherwise.
+    bool LegaliSenzaPezzi(int& legali) {
+        const LegalitaNodo<Mosso> legalita = LegalitaRe();
+        if (legalita.re >= 0 && (legalita.scacchi || legalita.inchiodati)) return false;
+        legali = n - illegaliPezzi - SpecialiIllegali();
+        return true;
+    }
+
+  private:
+    // How many castlings and en passant captures their leaf refuses.
+    int SpecialiIllegali() {
         RaccogliSpeciali();
-        int illegali = illegaliPezzi;
+        int illegali = 0;
         for (int k = 0; k < nSpeciali; k++) {
             int bilancio;
             illegali += FogliaDopo<lato>(livello, speciali[k], bilancio) != FALSE;
         }
-        return n - illegali;
+        return illegali;
     }
 
-  private:
     // The castlings and en passant captures generated, as records.
     void RaccogliSpeciali() {
         if (arrocchi) {
@@ -440,8 +492,15 @@ int ContaUltimo(int ply, const structMossa& padre, int bastante, unsigned long l
 
 template <int Mosso>
 int ContaLegali(int ply, const structMossa& padre) {
+    {
+        // Most often no record of a piece is needed.
+        UltimoPly<Mosso> u(ply, padre);
+        if (u.template Genera<false>() != FALSE) return -1;
+        int legali;
+        if (u.LegaliSenzaPezzi(legali)) return legali;
+    }
     UltimoPly<Mosso> u(ply, padre);
-    if (u.Genera() != FALSE) return -1;
+    u.Genera();
     return u.Legali();
 }
 

@@ -21,6 +21,15 @@ constexpr Insieme AttacchiPedoni(Insieme pedoni) {
         return ((pedoni & ~COLONNAA) << 7) | ((pedoni & ~COLONNAH) << 9);
 }
 
+// The same, one diagonal at a time: towards the h-file (Verso 0) or the a-file.
+template <int Colore, int Verso>
+constexpr Insieme AttacchiPedoniVerso(Insieme pedoni) {
+    if constexpr (Verso == 0)
+        return Colore == BIANCO ? (pedoni & ~COLONNAH) >> 7 : (pedoni & ~COLONNAH) << 9;
+    else
+        return Colore == BIANCO ? (pedoni & ~COLONNAA) >> 9 : (pedoni & ~COLONNAA) << 7;
+}
+
 // The squares one step ahead of them.
 template <int Colore>
 constexpr Insieme Avanti(Insieme pedoni) {

@@ -154,7 +154,7 @@ void RipetiOrdinePrese(const GenerazioneUltimoPly& u) {
             const int k = indice[CasaVoce(lista[i])];
             const PezzoUltimoPly& p = pezzi[k];
             base[k] = posto;
-            posto += ContaBit(p.bersagli) << p.promozione;
+            posto += p.mosse;
             if (p.tipo == PZRE) posto += ContaBit(static_cast<Insieme>(u.arrocchi));
             if (p.tipo == PZPEDONE && u.enPassant >= 0 && !p.promozione &&
                 (AttacchiPedoni<Mosso>(Bit(p.s)) & Bit(u.enPassant)))
@@ -194,7 +194,7 @@ void RipetiOrdinePrese(const GenerazioneUltimoPly& u) {
                 for (int k = 0; k < nSpeciali; k++) {
                     const structMossa& m = speciali[k];
                     if (m.EstMossa == ESTENPASS) continue;
-                    const int g = base[i] + ContaBit(p.bersagli) +
+                    const int g = base[i] + p.mosse +
                                   (m.EstMossa == ESTARRLUNGO && (u.arrocchi & ESTARRCORTO) ? 1 : 0);
                     nota(g, VALOREARROCCO, -1, u.specialeIllegale[k]);
                 }

@@ -24,6 +24,7 @@ struct PezzoUltimoPly {
     Insieme bersagli;
     Insieme illegali;
     bool promozione;  // a pawn whose push promotes
+    int mosse;        // its moves generated: a target each, two for a promotion
 };
 
 // What the generation of a last ply found (ultimoply.cpp), as the replay reads it.

@@ -8,6 +8,7 @@
 #include "foglia.h"
 #include "generapseudo.h"
 #include "insiemi.h"
+#include "ultimoply.h"
 
 int GeneraAlLivello(int ply) {
     lev = ply;
@@ -52,8 +53,20 @@ unsigned long long ContaSotto(int ply, int depth) {
         levm1 = ply - 1;
         return static_cast<unsigned long long>(ContaMosseLegali(Turno, ply));
     }
+    if (depth == 2) {
+        // Each move made, and the replies counted from the bit sets without
+        // a list; the count says too whether the move was legal.
+        for (int i = 1; i <= nr; i++) {
+            EseguiAlLivello(ply, i);
+            const int legali = ContaLegaliUltimoPly(Turno, ply + 1, Mosse[ply][i]);
+            if (legali > 0) nodi += static_cast<unsigned long long>(legali);
+            AnnullaAlLivello(ply);
+        }
+        Z[ply] = 0;
+        return nodi;
+    }
     for (int i = 1; i <= nr; i++) {
-        if (Esegui(ply, i)) nodi += depth == 1 ? 1 : ContaSotto(ply + 1, depth - 1);
+        if (Esegui(ply, i)) nodi += ContaSotto(ply + 1, depth - 1);
         AnnullaAlLivello(ply);
     }
     Z[ply] = 0;

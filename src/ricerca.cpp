@@ -200,8 +200,15 @@ void RicorsioneManager() {
             const structMossa& m = c.Scendi();
             if (c.ply + 1 >= level) {
                 // The ply before the leaves: generated and counted at once.
+                // Its best value matters only while it is below minus the
+                // parent ply's best: from there on the parent's best and
+                // ordering square stay as they are, and the value of the
+                // parent's move is read no more (below ply 1; the root's
+                // values are the result).
+                const int p = c.ply - 1;
+                const int bastante = p > 1 ? -ArrValMax[p] : INFINITO;
                 unsigned long long contate = 0;
-                if (ContaUltimoPly(c.turno, c.ply, m, contate) != FALSE)
+                if (ContaUltimoPly(c.turno, c.ply, m, contate, bastante) != FALSE)
                     c.Taglia();
                 else
                     c.mosse += contate;

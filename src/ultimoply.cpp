@@ -59,6 +59,7 @@ class UltimoPly : GenerazioneUltimoPly {
     int margine = 0;
     int valorePadre = 0;
     int valoriFoglia[NUMEROPEZZI] = {};
+    int bastante = INFINITO;  // a best this high ends the valuing
 
   public:
     UltimoPly(int ply_, const structMossa& padre_)
@@ -68,6 +69,9 @@ class UltimoPly : GenerazioneUltimoPly {
 
     // The targets of every piece, kind by kind; TRUE when the generator would
     // refuse the parent move (a king capturable, or a castling king's squares reached).
+    // Without `ConPezzi` only the count, the refusal and the king's record
+    // are made (what LegaliSenzaPezzi reads).
+    template <bool ConPezzi = true>
     int Genera() {
         Insieme attacchi = 0;
         Insieme spinte = 0;
@@ -75,15 +79,21 @@ class UltimoPly : GenerazioneUltimoPly {
         if (padre.CodPMosso == PZPEDONE && padre.CasDest - padre.CasPart == -2 * L::passo)
             enPassant = padre.CasPart - L::passo;
         auto aggiungi = [&](int s, int tipo, Insieme t) __attribute__((always_inline)) {
+            if (!ConPezzi && tipo != PZRE) {
+                attacchi |= t;
+                n += ContaBit(t);
+                return;
+            }
             Pezzo& p = pezzi[nPezzi++];
             p.s = s;
             p.tipo = tipo;
             p.bersagli = t;
             p.illegali = 0;
             p.promozione = false;
+            p.mosse = ContaBit(t);
             conPrese |= unsigned{(t & avversari) != 0} << (nPezzi - 1);
             attacchi |= t;
-            n += ContaBit(t);
+            n += p.mosse;
         };
         for (Insieme b = mio[PZDONNA]; b; b &= b - 1) {
             const int s = std::countr_zero(b);
@@ -109,7 +119,24 @@ class UltimoPly : GenerazioneUltimoPly {
             arrocchi |= liberi;
             n += (liberi & ESTARRCORTO) + (liberi >> 1);  // ESTARRCORTO 1, ESTARRLUNGO 2
         }
-        for (Insieme b = mio[PZPEDONE]; b; b &= b - 1) {
+        if constexpr (!ConPezzi) {
+            // The pawns' moves counted set by set: each push, double step and
+            // capture of a diagonal is one square of its set, every move of a
+            // promoting pawn two.
+            const Insieme pedoni = mio[PZPEDONE];
+            const Insieme rigaDoppio = Insieme{0xFF} << (8 * L::rigaDoppioPasso);
+            const Insieme rigaArrivo = Insieme{0xFF} << (8 * L::rigaArrivo);
+            spinte = Avanti<Mosso>(pedoni) & ~occupate;
+            const Insieme doppi = Avanti<Mosso>(Avanti<Mosso>(pedoni & rigaDoppio) & spinte) & ~occupate;
+            const Insieme prese1 = AttacchiPedoniVerso<Mosso, 0>(pedoni) & avversari;
+            const Insieme prese2 = AttacchiPedoniVerso<Mosso, 1>(pedoni) & avversari;
+            attacchi |= prese1 | prese2;
+            n += ContaBit(spinte) + ContaBit(doppi) + ContaBit(prese1) + ContaBit(prese2);
+            if ((spinte | prese1 | prese2) & rigaArrivo) [[unlikely]]
+                n += ContaBit(spinte & rigaArrivo) + ContaBit(prese1 & rigaArrivo) +
+                     ContaBit(prese2 & rigaArrivo);
+        }
+        for (Insieme b = ConPezzi ? mio[PZPEDONE] : 0; b; b &= b - 1) {
             const int s = std::countr_zero(b);
             Pezzo& p = pezzi[nPezzi++];
             p.s = s;
@@ -129,7 +156,8 @@ class UltimoPly : GenerazioneUltimoPly {
             conPrese |= unsigned{presa || p.promozione} << (nPezzi - 1);
             // At most one push, one double step and two captures.
             const int mosse = (avanti != 0) + (doppio != 0) + presa + ((prese & (prese - 1)) != 0);
-            n += mosse << p.promozione;
+            p.mosse = mosse << p.promozione;
+            n += p.mosse;
         }
         if (enPassant >= 0) n += ContaBit(AttacchiPedoni<lato>(Bit(enPassant)) & mio[PZPEDONE]);
         presi = attacchi & avversari;
@@ -146,11 +174,20 @@ class UltimoPly : GenerazioneUltimoPly {
     // squares; out of check only the pinned pieces' moves off their line; in
     // check every move but a capture of the one checker or a step between.
     void Legalita() {
+        const LegalitaNodo<Mosso> legalita = LegalitaRe();
+        if (legalita.re < 0) return;
+        // Out of check and with no pin, every other move is legal.
+        if (!legalita.scacchi && !legalita.inchiodati) return;
+        LegalitaPezzi(legalita);
+    }
+
+    // Legalita's first step: the other side's attacks, the checks and pins,
+    // and the king's illegal steps.
+    LegalitaNodo<Mosso> LegalitaRe() {
         nodo.template Prepara<lato>();
         LegalitaNodo<Mosso> legalita;
         legalita.Prepara();
-        if (legalita.re < 0) return;
-        if (indiceRe >= 0) {
+        if (legalita.re >= 0 && indiceRe >= 0) {
             // The king's steps onto what the other side attacks, its sliders
             // seeing through the king's square.
             Pezzo& k = pezzi[indiceRe];
@@ -161,8 +198,11 @@ class UltimoPly : GenerazioneUltimoPly {
                 conIllegali |= 1u << indiceRe;
             }
         }
-        // Out of check and with no pin, every other move is legal.
-        if (!legalita.scacchi && !legalita.inchiodati) return;
+        return legalita;
+    }
+
+    // Legalita's second step, in check or with a pin: every other piece's.
+    void LegalitaPezzi(const LegalitaNodo<Mosso>& legalita) {
         Insieme ammessi = ~Insieme{0};
         if (legalita.scacchi) {
             const Insieme c = legalita.scacchi;
@@ -184,8 +224,10 @@ class UltimoPly : GenerazioneUltimoPly {
     // The value of each legal move as the search's leaf loop gives it, the
     // best raised into ArrValMax[ply]; the counters left as that loop leaves
     // them. The moves are taken in the order that raises the best soonest, so
-    // that most are dropped by a bound alone.
-    void Valuta() {
+    // that most are dropped by a bound alone. Once the best reaches
+    // `bastante` the valuing stops (the best is then a lower bound).
+    void Valuta(int bastante_) {
+        bastante = bastante_;
         migliore = ArrValMax[ply];
         bilancioNodo = BilancioPly[ply];
         margine = GuadagnoMassimo[Mosso] - (lato == BIANCO ? bilancioNodo : -bilancioNodo);
@@ -198,8 +240,9 @@ class UltimoPly : GenerazioneUltimoPly {
         valoriFoglia[PZRE] = 0;
 
         ValutaPreseEPromozioni();
+        // Castling and en passant are valued for their legality too.
         ValutaSpeciali();
-        ValutaQuiete();
+        if (migliore < bastante) ValutaQuiete();
 
         const int illegali = illegaliSpeciali + illegaliPezzi;
         ArrValMax[ply] = migliore;
@@ -280,16 +323,46 @@ class UltimoPly : GenerazioneUltimoPly {
             }
         }
         const auto& posizionali = *TabellaDellaFase;
-        for (int k = 0; k < nPrese; k++) {
+        for (int k = 0; k < nPrese && migliore < bastante; k++) {
             const structMossa& m = prese[k];
             if (m.ValoreNodo + margine <= migliore) break;
             ValutaMossa(m, GuadagnoSemplice<Mosso>(posizionali, m, m.CodPCatt));
         }
     }
 
-    // Castling and en passant: their leaf in full, which also says whether
-    // they are legal.
-    void ValutaSpeciali() {
+  public:
+    // How many of the moves generated are legal (Genera has not refused
+    // the parent): castling and en passant by their leaf, the others by
+    // Legalita. Nothing is valued and no list is touched.
+    int Legali() {
+        Legalita();
+        return n - illegaliPezzi - SpecialiIllegali();
+    }
+
+    // The same after Genera<false>, when out of check and with no pin only
+    // the king's steps, castling and en passant can be illegal; false (and
+    // nothing counted) otherwise.
+    bool LegaliSenzaPezzi(int& legali) {
+        const LegalitaNodo<Mosso> legalita = LegalitaRe();
+        if (legalita.re >= 0 && (legalita.scacchi || legalita.inchiodati)) return false;
+        legali = n - illegaliPezzi - SpecialiIllegali();
+        return true;
+    }
+
+  private:
+    // How many castlings and en passant captures their leaf refuses.
+    int SpecialiIllegali() {
+        RaccogliSpeciali();
+        int illegali = 0;
+        for (int k = 0; k < nSpeciali; k++) {
+            int bilancio;
+            illegali += FogliaDopo<lato>(livello, speciali[k], bilancio) != FALSE;
+        }
+        return illegali;
+    }
+
+    // The castlings and en passant captures generated, as records.
+    void RaccogliSpeciali() {
         if (arrocchi) {
             conSpeciali |= 1u << indiceRe;
             constexpr int r = L::casaInizioRiga;
@@ -308,6 +381,12 @@ class UltimoPly : GenerazioneUltimoPly {
                     if (pezzi[i].s == s) conSpeciali |= 1u << i;
             }
         }
+    }
+
+    // Castling and en passant: their leaf in full, which also says whether
+    // they are legal.
+    void ValutaSpeciali() {
+        RaccogliSpeciali();
         for (int k = 0; k < nSpeciali; k++) {
             const structMossa& m = speciali[k];
             int bilancio;
@@ -391,13 +470,14 @@ class UltimoPly : GenerazioneUltimoPly {
             for (; b; b &= b - 1) {
                 const int a = std::countr_zero(b);
                 ValutaMossa({p.s, a, p.tipo, PZVUOTO, 0, -valorePadre}, tabella[a] - tabella[p.s]);
+                if (migliore >= bastante) return;
             }
         }
     }
 };
 
 template <int Mosso>
-int ContaUltimo(int ply, const structMossa& padre, unsigned long long& contate) {
+int ContaUltimo(int ply, const structMossa& padre, int bastante, unsigned long long& contate) {
     UltimoPly<Mosso> u(ply, padre);
     if (u.Genera() != FALSE) {
         NrMosse[ply] = 0;
@@ -405,14 +485,33 @@ int ContaUltimo(int ply, const structMossa& padre, unsigned long long& contate) 
     }
     contate = static_cast<unsigned long long>(u.Pseudolegali());
     u.Legalita();
-    u.Valuta();
+    u.Valuta(bastante);
     u.OrdinaPrese();
     return FALSE;
 }
 
+template <int Mosso>
+int ContaLegali(int ply, const structMossa& padre) {
+    {
+        // Most often no record of a piece is needed.
+        UltimoPly<Mosso> u(ply, padre);
+        if (u.template Genera<false>() != FALSE) return -1;
+        int legali;
+        if (u.LegaliSenzaPezzi(legali)) return legali;
+    }
+    UltimoPly<Mosso> u(ply, padre);
+    u.Genera();
+    return u.Legali();
+}
+
 }  // namespace
 
-int ContaUltimoPly(int colore, int ply, const structMossa& padre, unsigned long long& contate) {
-    return colore == NERO ? ContaUltimo<NERO>(ply, padre, contate)
-                          : ContaUltimo<BIANCO>(ply, padre, contate);
+int ContaLegaliUltimoPly(int colore, int ply, const structMossa& padre) {
+    return colore == NERO ? ContaLegali<NERO>(ply, padre) : ContaLegali<BIANCO>(ply, padre);
+}
+
+int ContaUltimoPly(int colore, int ply, const structMossa& padre, unsigned long long& contate,
+                   int bastante) {
+    return colore == NERO ? ContaUltimo<NERO>(ply, padre, bastante, contate)
+                          : ContaUltimo<BIANCO>(ply, padre, bastante, contate);
 }

@@ -10,4 +10,15 @@
 // `contate` the moves generated, and NrMosse[ply], Z[ply], ArrValMax[ply] and
 // the piece lists as that count leaves them. Mosse[ply] is left alone (but
 // for a ply of over 63 moves, whose list is generated to replay the walk).
-int ContaUltimoPly(int colore, int ply, const structMossa& padre, unsigned long long& contate);
+// Once the ply's best reaches `bastante`, the moves left are not valued:
+// ArrValMax[ply] is then at least `bastante` and at most the full count's,
+// and all else the same.
+int ContaUltimoPly(int colore, int ply, const structMossa& padre, unsigned long long& contate,
+                   int bastante = INFINITO);
+
+// The legal moves of the side `colore` to move at ply `ply`, just reached by
+// `padre` (made on the board), counted from the bit sets as ContaUltimoPly
+// finds them, without valuing any: what generating the ply (GeneraPly) and
+// counting its legal moves (ContaMosseLegali) give, -1 when the generation
+// refuses `padre`. Neither the lists nor Mosse[ply] are touched.
+int ContaLegaliUltimoPly(int colore, int ply, const structMossa& padre);

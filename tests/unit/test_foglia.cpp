@@ -261,6 +261,12 @@ void ConfrontaUltimoPly(int ply, const structMossa& padre, int valMax, const std
     ArrValMax[ply] = valMax;
     Z[ply] = 0;
     const int rifiutoAtteso = GeneraPly(colore, ply, padre);
+    // Perft's count of the legal moves: the generated list's, or -1 refused.
+    const int legaliAttese = rifiutoAtteso == FALSE ? ContaMosseLegali(colore, ply) : -1;
+    Ripristina(prima);
+    ASSERT_EQ(ContaLegaliUltimoPly(colore, ply, padre), legaliAttese) << dove << ": legal moves";
+    ASSERT_TRUE(Fotografa() == prima) << dove << ": legal moves counted";
+    ASSERT_EQ(GeneraPly(colore, ply, padre), rifiutoAtteso) << dove;
     unsigned long long contateAttese = 0;
     if (rifiutoAtteso == FALSE) contateAttese = ContaFoglie(colore, ply);
     const Stato statoAtteso = Fotografa();
@@ -268,23 +274,36 @@ void ConfrontaUltimoPly(int ply, const structMossa& padre, int valMax, const std
     const int zAtteso = Z[ply];
     const int valMaxAtteso = ArrValMax[ply];
 
-    Ripristina(prima);
-    ArrValMax[ply] = valMax;
-    Z[ply] = 0;
-    unsigned long long contate = 0;
-    const int rifiuto = ContaUltimoPly(colore, ply, padre, contate);
-    ASSERT_EQ(rifiuto, rifiutoAtteso) << dove << " from " << valMax;
-    ASSERT_TRUE(InsiemiCoerenti()) << dove;
-    if (rifiuto != FALSE) {
-        ASSERT_EQ(NrMosse[ply], 0) << dove;
-        ASSERT_TRUE(Fotografa() == prima) << dove;
-        return;
+    // Counted in full, then stopping once the best reaches `bastante`: at
+    // the full count's best, just above it, just above the start, and where
+    // the first capture or plain move may already reach it.
+    for (const int bastante : {INFINITO, valMaxAtteso, valMaxAtteso + 1, valMax + 1, 0, -3000}) {
+        const std::string qui = dove + " from " + std::to_string(valMax) + " enough at " +
+                                std::to_string(bastante);
+        Ripristina(prima);
+        ArrValMax[ply] = valMax;
+        Z[ply] = 0;
+        unsigned long long contate = 0;
+        const int rifiuto = ContaUltimoPly(colore, ply, padre, contate, bastante);
+        ASSERT_EQ(rifiuto, rifiutoAtteso) << qui;
+        ASSERT_TRUE(InsiemiCoerenti()) << qui;
+        if (rifiuto != FALSE) {
+            ASSERT_EQ(NrMosse[ply], 0) << qui;
+            ASSERT_TRUE(Fotografa() == prima) << qui;
+            return;
+        }
+        ASSERT_EQ(contate, contateAttese) << qui;
+        ASSERT_EQ(NrMosse[ply], nrAtteso) << qui;
+        ASSERT_EQ(Z[ply], zAtteso) << qui;
+        if (valMaxAtteso < bastante) {
+            ASSERT_EQ(ArrValMax[ply], valMaxAtteso) << qui;
+        } else {
+            // A lower bound that reaches the enough value.
+            ASSERT_GE(ArrValMax[ply], bastante) << qui;
+            ASSERT_LE(ArrValMax[ply], valMaxAtteso) << qui;
+        }
+        ASSERT_TRUE(Fotografa() == statoAtteso) << qui << ": the lists' order";
     }
-    ASSERT_EQ(contate, contateAttese) << dove << " from " << valMax;
-    ASSERT_EQ(NrMosse[ply], nrAtteso) << dove << " from " << valMax;
-    ASSERT_EQ(Z[ply], zAtteso) << dove << " from " << valMax;
-    ASSERT_EQ(ArrValMax[ply], valMaxAtteso) << dove << " from " << valMax;
-    ASSERT_TRUE(Fotografa() == statoAtteso) << dove << " from " << valMax << ": the lists' order";
     Ripristina(prima);
 }
 

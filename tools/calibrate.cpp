@@ -2,7 +2,8 @@
 //
 //   tevra-calibrate [--games N] [--top-games N] [--elo E1,E2,...|none]
 //                   [--top L1,L2,...] [--sf-movetime MS] [--strong-movetime MS]
-//                   [--chain L1,L2,...] [--random-games N] [--stockfish PATH]
+//                   [--chain L1,L2,...] [--random-games N] [--first-game K]
+//                   [--stockfish PATH]
 //                   [--plies N] [--set N=DEPTH,NOISE,PICK]...
 //
 // The levels at the top (the program's own play and those above it) play
@@ -20,7 +21,9 @@
 // below play the one above them (the others keep the table's ratings and
 // steps), --random-games how many games the bottom plays the random mover;
 // --set tries a weak level with other settings than the table's, for tuning.
-// Matches left out can so run in other processes at the same time.
+// Matches left out can so run in other processes at the same time, and a
+// match in pieces: --first-game K plays games K to K+N-1 of it, the same
+// games as in a whole run.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,6 +102,7 @@ struct Settings {
     std::vector<int> top;  // empty: every level from the program's own up
     std::vector<int> chain;  // empty: every level below the program's own
     int randomGames = -1;  // -1: as --games
+    int firstGame = 0;  // games are numbered: the seed and the opening follow the number
     std::vector<int> elos = {1350, 1700};
     int sfMovetime = 50;
     int strongMovetime = 100;
@@ -173,7 +177,7 @@ struct Result {
 
 Result Match(const Player& a, const Player& b, const Settings& s) {
     Result r;
-    for (int g = 0; g < s.games; g++) {
+    for (int g = s.firstGame; g < s.firstGame + s.games; g++) {
         r.points += g % 2 == 0 ? Play(a, b, g, s) : 1 - Play(b, a, g, s);
         r.games++;
     }
@@ -216,6 +220,7 @@ int main(int argc, char** argv) {
         else if (o == "--top") s.top = Numbers(v);
         else if (o == "--chain") s.chain = Numbers(v);
         else if (o == "--random-games") s.randomGames = std::atoi(v.c_str());
+        else if (o == "--first-game") s.firstGame = std::max(0, std::atoi(v.c_str()));
         else if (o == "--set" && v.find('=') != std::string::npos) {
             const int n = std::atoi(v.c_str());
             const std::vector<int> d = Numbers(v.substr(v.find('=') + 1));
@@ -278,7 +283,7 @@ int main(int argc, char** argv) {
                 if (PlayMove(w[1], ALL_PROMOTIONS).played) game.push_back(w[1]);
             };
             Result r;
-            for (int g = 0; g < topGames; g++) {
+            for (int g = s.firstGame; g < s.firstGame + topGames; g++) {
                 game = Words(OPENINGS[g / 2 % (sizeof OPENINGS / sizeof *OPENINGS)]);
                 sf.Send("ucinewgame");
                 r.points += g % 2 == 0 ? Play(mine, theirs, g, s) : 1 - Play(theirs, mine, g, s);

@@ -140,7 +140,7 @@ async function session(eng) {
     'option name Move Overhead type spin default 30 min 0 max 5000',
     'option name Use Spare Time type check default false', 'option name Ponder type check default false',
     'option name Steady Score type check default false', 'option name UCI_LimitStrength type check default false',
-    'option name UCI_Elo type spin default 1750 min 700 max 1750', 'option name Hash type spin default 16 min 1 max 1024',
+    'option name UCI_Elo type spin default 1774 min 647 max 1774', 'option name Hash type spin default 16 min 1 max 1024',
     'option name Strong Search type check default false', 'option name MultiPV type spin default 1 min 1 max 256',
     'uciok']) await eng.expect(l, 'uci', o.timeout);
   await quiet(eng, 'uci');

@@ -22,8 +22,8 @@
 // steps), --random-games how many games the bottom plays the random mover;
 // --set tries a weak level with other settings than the table's, for tuning.
 // Matches left out can so run in other processes at the same time, and a
-// match in pieces: --first-game K plays games K to K+N-1 of it, the same
-// games as in a whole run.
+// match in pieces: --first-game K plays games K to K+N-1 of it (a game's
+// seed and opening follow its number).
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -10,18 +10,19 @@ namespace {
 
 // Weaker by a shallower search, a noisier evaluation and a wider pick among
 // the best root moves: the mistakes a player makes, not random moves. The
-// ratings are provisional (stockfish's UCI_Elo scale): tevra-calibrate
-// plays the matches that fix them.
+// pick matters most: past a pawn's width the level gives pawns away at
+// every move, so it stays within one. The ratings are on stockfish's
+// UCI_Elo scale, fitted by tevra-calibrate (the README gives the matches).
 // clang-format off
 const std::vector<Level> LEVELS = {
     // number elo   own    depth noise pick  nodes   minMillis
-    {1,      700,  false, 2,    40,   20,   0,      1500},
-    {2,      850,  false, 3,    150,  80,   0,      1200},
-    {3,      1000, false, 3,    120,  60,   0,      1000},
-    {4,      1150, false, 3,    25,   8,    0,      800},
-    {5,      1300, false, 4,    15,   5,    0,      600},
-    {6,      1420, true,  0,    0,    0,    0,      0},
-    {7,      1750, false, 0,    0,    0,    300000, 0},
+    {1,      647,  false, 2,    80,   70,   0,      1500},
+    {2,      764,  false, 2,    40,   40,   0,      1200},
+    {3,      901,  false, 3,    80,   100,  0,      1000},
+    {4,      1092, false, 3,    20,   10,   0,      800},
+    {5,      1271, false, 4,    50,   30,   0,      600},
+    {6,      1474, true,  0,    0,    0,    0,      0},
+    {7,      1774, false, 0,    0,    0,    300000, 0},
 };
 // clang-format on
 

@@ -479,7 +479,7 @@ StrongReport StrongSearch(const StrongLimits& limits) {
         l.rumore = Units(limits.noise);
         l.sale = static_cast<std::uint32_t>(NumeroCasuale());
     }
-    l.radiceEsatta = limits.pickMargin > 0;
+    l.radiceEsatta = limits.pickMargin > 0 || limits.exactRoot;
 
     const auto start = std::chrono::steady_clock::now();
     const EsitoForte e = RicercaForte(l);
@@ -512,6 +512,8 @@ StrongReport StrongSearch(const StrongLimits& limits) {
     r.score = StrongScore(r.value);
     return r;
 }
+
+Score StrongRootScore(int value) { return StrongScore(value); }
 
 StrongReport PlayStrongMove(const StrongLimits& limits) {
     StrongReport r = StrongSearch(limits);

@@ -223,6 +223,8 @@ struct StrongLimits {
     // by chance weighted by value (0: the best).
     int noise = 0;
     int pickMargin = 0;
+    // Every root move's value exact, not only the best's (MultiPV).
+    bool exactRoot = false;
 };
 
 struct StrongReport : SearchReport {
@@ -233,10 +235,12 @@ struct StrongReport : SearchReport {
 // The strong search of the side to move; the engine is left as it was (the
 // transposition table and, with noise or a pick, the random sequence aside).
 // root: the legal moves best first, valued in centipawns (exactly for the
-// best, bounds for the others unless the pick needed them all).
+// best, bounds for the others unless the pick or exactRoot needed them all).
 StrongReport StrongSearch(const StrongLimits& limits);
 // The same, and the move played into the game (as PlayMove plays it).
 StrongReport PlayStrongMove(const StrongLimits& limits);
+// A value of the strong search's root list as a score.
+Score StrongRootScore(int value);
 // An empty transposition table, for a new game.
 void ClearStrongTable();
 
@@ -264,8 +268,8 @@ TimeBudget PlanTime(const ClockLimits& clock, long long overhead);
 
 // The ladder of strength: one table for every front end, weakest first.
 // The program's own play is the default level; the levels above it are the
-// strong search. Ratings are on stockfish's UCI_Elo scale, provisional until
-// tevra-calibrate (tools/calibrate.cpp) has matched them.
+// strong search. Ratings are on stockfish's UCI_Elo scale, as
+// tevra-calibrate (tools/calibrate.cpp) fitted them.
 struct Level {
     int number;       // 1 = the weakest
     int elo;          // its rating

@@ -1,7 +1,10 @@
 // tevra-calibrate: rates the levels of the ladder on stockfish's UCI_Elo scale.
 //
-//   tevra-calibrate [--games N] [--elo E1,E2,...|none] [--sf-movetime MS]
-//                   [--strong-movetime MS] [--stockfish PATH] [--plies N]
+//   tevra-calibrate [--games N] [--top-games N] [--elo E1,E2,...|none]
+//                   [--top L1,L2,...] [--sf-movetime MS] [--strong-movetime MS]
+//                   [--chain L1,L2,...] [--random-games N] [--first-game K]
+//                   [--stockfish PATH]
+//                   [--plies N] [--set N=DEPTH,NOISE,PICK]...
 //
 // The levels at the top (the program's own play and those above it) play
 // stockfish with UCI_LimitStrength at each UCI_Elo given; each level below
@@ -14,10 +17,18 @@
 // matches (weighted by their precision), the chain down from there; margins
 // are 95 % intervals from the scores' binomial spread, added in quadrature
 // down the chain. Lines go out as matches end, so a cut run still reports.
+// --top chooses which of the top levels play stockfish, --chain which levels
+// below play the one above them (the others keep the table's ratings and
+// steps), --random-games how many games the bottom plays the random mover;
+// --set tries a weak level with other settings than the table's, for tuning.
+// Matches left out can so run in other processes at the same time, and a
+// match in pieces: --first-game K plays games K to K+N-1 of it (a game's
+// seed and opening follow its number).
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -86,13 +97,27 @@ private:
 };
 
 struct Settings {
-    int games = 10;
+    int games = 40;
+    int topGames = 0;  // 0: as --games
+    std::vector<int> top;  // empty: every level from the program's own up
+    std::vector<int> chain;  // empty: every level below the program's own
+    int randomGames = -1;  // -1: as --games
+    int firstGame = 0;  // games are numbered: the seed and the opening follow the number
     std::vector<int> elos = {1350, 1700};
     int sfMovetime = 50;
     int strongMovetime = 100;
     std::string stockfish = "/usr/games/stockfish";
     int plies = 200;
+    std::vector<Level> levels = Levels();
 };
+
+std::vector<int> Numbers(const std::string& text) {
+    std::vector<int> n;
+    std::stringstream in(text);
+    for (std::string e; std::getline(in, e, ',');)
+        if (e != "none") n.push_back(std::atoi(e.c_str()));
+    return n;
+}
 
 // Short openings, both sides' first moves, so the games differ.
 const char* const OPENINGS[] = {"e2e4 e7e5", "d2d4 d7d5", "e2e4 c7c5", "c2c4 e7e5", "g1f3 d7d5",
@@ -152,7 +177,7 @@ struct Result {
 
 Result Match(const Player& a, const Player& b, const Settings& s) {
     Result r;
-    for (int g = 0; g < s.games; g++) {
+    for (int g = s.firstGame; g < s.firstGame + s.games; g++) {
         r.points += g % 2 == 0 ? Play(a, b, g, s) : 1 - Play(b, a, g, s);
         r.games++;
     }
@@ -190,11 +215,22 @@ int main(int argc, char** argv) {
         else if (o == "--strong-movetime") s.strongMovetime = std::atoi(v.c_str());
         else if (o == "--stockfish") s.stockfish = v;
         else if (o == "--plies") s.plies = std::atoi(v.c_str());
-        else if (o == "--elo") {
-            s.elos.clear();
-            std::stringstream in(v);
-            for (std::string e; std::getline(in, e, ',');)
-                if (e != "none") s.elos.push_back(std::atoi(e.c_str()));
+        else if (o == "--top-games") s.topGames = std::atoi(v.c_str());
+        else if (o == "--elo") s.elos = Numbers(v);
+        else if (o == "--top") s.top = Numbers(v);
+        else if (o == "--chain") s.chain = Numbers(v);
+        else if (o == "--random-games") s.randomGames = std::atoi(v.c_str());
+        else if (o == "--first-game") s.firstGame = std::max(0, std::atoi(v.c_str()));
+        else if (o == "--set" && v.find('=') != std::string::npos) {
+            const int n = std::atoi(v.c_str());
+            const std::vector<int> d = Numbers(v.substr(v.find('=') + 1));
+            if (n < 1 || n > static_cast<int>(s.levels.size()) || d.size() != 3 || s.levels[n - 1].own) {
+                std::fprintf(stderr, "tevra-calibrate: --set takes LEVEL=DEPTH,NOISE,PICK for a weak level\n");
+                return 2;
+            }
+            s.levels[n - 1].depth = d[0];
+            s.levels[n - 1].noise = d[1];
+            s.levels[n - 1].pickMargin = d[2];
         } else {
             std::fprintf(stderr, "tevra-calibrate: unknown option %s\n", o.c_str());
             return 2;
@@ -205,13 +241,23 @@ int main(int argc, char** argv) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 60;
     };
 
-    const std::vector<Level>& levels = Levels();
+    const std::vector<Level>& levels = s.levels;
     const int own = OwnLevel().number;
+    const auto numbered = [&](int n) -> const Level& { return levels[static_cast<std::size_t>(n - 1)]; };
+    for (const Level& l : levels)
+        if (l.depth > 0)
+            std::printf("level %d: depth %d, noise %d, pick %d\n", l.number, l.depth, l.noise, l.pickMargin);
+    const int topGames = s.topGames > 0 ? s.topGames : s.games;
     std::map<int, double> rating, margin;
 
     // The top: the program's own play and the levels above it against stockfish.
     for (const Level& level : levels) {
         if (level.number < own) continue;
+        if (!s.top.empty() && std::find(s.top.begin(), s.top.end(), level.number) == s.top.end()) {
+            rating[level.number] = level.elo;
+            margin[level.number] = 0;
+            continue;
+        }
         double weighted = 0, weights = 0;
         for (int elo : s.elos) {
             Uci sf(s.stockfish);
@@ -237,7 +283,7 @@ int main(int argc, char** argv) {
                 if (PlayMove(w[1], ALL_PROMOTIONS).played) game.push_back(w[1]);
             };
             Result r;
-            for (int g = 0; g < s.games; g++) {
+            for (int g = s.firstGame; g < s.firstGame + topGames; g++) {
                 game = Words(OPENINGS[g / 2 % (sizeof OPENINGS / sizeof *OPENINGS)]);
                 sf.Send("ucinewgame");
                 r.points += g % 2 == 0 ? Play(mine, theirs, g, s) : 1 - Play(theirs, mine, g, s);
@@ -258,7 +304,12 @@ int main(int argc, char** argv) {
 
     // The chain down: each level against the one above it.
     for (int n = own - 1; n >= 1; n--) {
-        const Result r = Match(LevelPlayer(LevelNumbered(n), s), LevelPlayer(LevelNumbered(n + 1), s), s);
+        if (!s.chain.empty() && std::find(s.chain.begin(), s.chain.end(), n) == s.chain.end()) {
+            rating[n] = rating[n + 1] + numbered(n).elo - numbered(n + 1).elo;
+            margin[n] = margin[n + 1];
+            continue;
+        }
+        const Result r = Match(LevelPlayer(numbered(n), s), LevelPlayer(numbered(n + 1), s), s);
         double d, m;
         Difference(r, d, m);
         rating[n] = rating[n + 1] + d;
@@ -274,8 +325,12 @@ int main(int argc, char** argv) {
         const std::vector<std::string> legal = LegalMoves();
         if (!legal.empty()) PlayMove(legal[random() % legal.size()]);
     };
-    const Result r = Match(LevelPlayer(LevelNumbered(1), s), randomMover, s);
-    std::printf("level 1 against a random mover: %g/%d  (%.1f min)\n", r.points, r.games, minutes());
+    Settings randomSettings = s;
+    randomSettings.games = s.randomGames >= 0 ? s.randomGames : s.games;
+    if (randomSettings.games > 0) {
+        const Result r = Match(LevelPlayer(numbered(1), s), randomMover, randomSettings);
+        std::printf("level 1 against a random mover: %g/%d  (%.1f min)\n", r.points, r.games, minutes());
+    }
 
     std::printf("\nlevel  table  rating  margin\n");
     for (const Level& level : levels)

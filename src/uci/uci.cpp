@@ -274,6 +274,7 @@ bool Session::Execute(const std::string& line) {
                std::to_string(BottomElo()) + " max " + std::to_string(TopElo()));
         write_("option name Hash type spin default 16 min 1 max 1024");
         write_("option name Strong Search type check default false");
+        write_("option name MultiPV type spin default 1 min 1 max 256");
         write_("uciok");
     } else if (command == "isready") {
         write_("readyok");
@@ -340,6 +341,10 @@ void Session::SetOption(const std::vector<std::string>& words) {
     } else if (name == "strong search") {
         if (value == "true" || value == "false") strongSearch_ = value == "true";
         else Info("Strong Search: true or false expected, not " + Clean(value));
+    } else if (name == "multipv") {
+        long long n = 0;
+        if (ReadNumber(value, n) && n >= 1 && n <= 256) multiPV_ = static_cast<int>(n);
+        else Info("MultiPV: a number from 1 to 256 expected, not " + Clean(value));
     } else if (name == "ponder") {
         // Whether the GUI will send "go ponder": nothing to prepare here.
         if (value != "true" && value != "false") Info("Ponder: true or false expected, not " + Clean(value));
@@ -616,6 +621,10 @@ void Session::GoLevel(const Level& level, const GoLimits& limits,
     strongStop = &stop_;
     strongPonderHit = &ponderHit_;
     s.abandon = CheckStrongSearch;
+    // Several lines need every root value exact; a weak level's pick does not
+    // follow them, so only the full strength shows them.
+    const bool multiPV = multiPV_ > 1 && level.noise == 0 && level.pickMargin == 0;
+    s.exactRoot = multiPV;
     const Snapshot before = TakeSnapshot();
     LimitedSearchReport r = PlayLevelMove(level, s);
     RestoreSnapshot(before);
@@ -630,8 +639,15 @@ void Session::GoLevel(const Level& level, const GoLimits& limits,
         const long long until = startMs + std::min<long long>(level.minMillis, clockMs / 20);
         while (NowMs() < until && !stop_ && !ponderHit_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    write_("info depth " + std::to_string(r.depth) + " " + ScoreText(r.score) + " " +
-           Figures(r.movesMade, std::max(0LL, NowMs() - startMs)) + " pv " + r.move);
+    const std::string figures = Figures(r.movesMade, std::max(0LL, NowMs() - startMs));
+    if (multiPV) {
+        const std::size_t lines = std::min(r.root.size(), static_cast<std::size_t>(multiPV_));
+        for (std::size_t i = 0; i < lines; i++)
+            write_("info multipv " + std::to_string(i + 1) + " depth " + std::to_string(r.depth) + " " +
+                   ScoreText(StrongRootScore(r.root[i].value)) + " " + figures + " pv " + r.root[i].move);
+    } else {
+        write_("info depth " + std::to_string(r.depth) + " " + ScoreText(r.score) + " " + figures + " pv " + r.move);
+    }
     answer("bestmove " + r.move);
 }
 

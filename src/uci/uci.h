@@ -108,6 +108,8 @@ private:
     int elo_;
     int hashMB_ = 16;
     bool strongSearch_ = false;
+    // Root moves shown by the strong search at full strength; elsewhere 1.
+    int multiPV_ = 1;
     std::atomic<bool> stop_{false};
     std::atomic<bool> ponderHit_{false};
     std::atomic<long long> ponderHitAt_{0};  // steady clock, ms

@@ -134,14 +134,15 @@ async function quiet(eng, what) {
 }
 
 async function session(eng) {
-  step('uci: name, author, the eight options, uciok; isready');
+  step('uci: name, author, the nine options, uciok; isready');
   eng.send('uci');
   for (const l of ['id name TEVRA 05/12/2004', 'id author Lurandi',
     'option name Move Overhead type spin default 30 min 0 max 5000',
     'option name Use Spare Time type check default false', 'option name Ponder type check default false',
     'option name Steady Score type check default false', 'option name UCI_LimitStrength type check default false',
-    'option name UCI_Elo type spin default 1750 min 700 max 1750', 'option name Hash type spin default 16 min 1 max 1024',
-    'option name Strong Search type check default false', 'uciok']) await eng.expect(l, 'uci', o.timeout);
+    'option name UCI_Elo type spin default 1774 min 647 max 1774', 'option name Hash type spin default 16 min 1 max 1024',
+    'option name Strong Search type check default false', 'option name MultiPV type spin default 1 min 1 max 256',
+    'uciok']) await eng.expect(l, 'uci', o.timeout);
   await quiet(eng, 'uci');
 
   step('debug, setoption, register, stop with nothing running, blank lines: no answer');
@@ -201,6 +202,28 @@ async function session(eng) {
   if (r.infos.length !== 2 || r.info[1] !== '3') throw new Failure(`go depth 3: ${r.infos.map((i) => i[0]).join(' | ')}`);
   r = await goLegal(eng, LONG, 'go nodes 20000');
   if (r.infos.length > 4 || Number(r.info[4]) >= 20000) throw new Failure(`go nodes 20000: ${r.info[0]}`);
+
+  step('the strong search with MultiPV 3: three legal lines best first, the first one\'s move played');
+  eng.send('setoption name Strong Search value true');
+  eng.send('setoption name MultiPV value 3');
+  eng.send(LONG);
+  eng.send('go depth 3');
+  {
+    const shown = [];
+    for (let k = 1; k <= 3; k++) {
+      const l = await eng.expect(new RegExp(`^info multipv ${k} depth 3 score cp (-?\\d+) nodes \\d+ time \\d+ nps \\d+ pv (\\S+)$`),
+        `MultiPV line ${k}`, o.timeout);
+      const [, cp, mv] = /score cp (-?\d+) .* pv (\S+)$/.exec(l);
+      findMove(gameOf(LONG), mv);
+      if (shown.length && Number(cp) > shown[shown.length - 1].cp) throw new Failure(`MultiPV: ${l} after a lower line`);
+      if (shown.some((x) => x.mv === mv)) throw new Failure(`MultiPV: ${mv} twice`);
+      shown.push({ cp: Number(cp), mv });
+    }
+    await eng.expect(`bestmove ${shown[0].mv}`, 'MultiPV bestmove', o.timeout);
+  }
+  eng.send('setoption name MultiPV value 1');
+  eng.send('setoption name Strong Search value false');
+  await quiet(eng, 'MultiPV off');
 
   step('go movetime 50 and stop on the slowest benchmark line: the search cut, not finished');
   // Three searches that would run past their time: a movetime, a long clock
@@ -420,7 +443,7 @@ async function quitInOrder() {
     for (const line of ['uci', 'position startpos moves e2e4', 'isready', 'quit']) eng.send(line);
     for (const reply of [/^id name /, /^id author /, /^option name Move Overhead /, /^option name Use Spare Time /,
       /^option name Ponder /, /^option name Steady Score /, /^option name UCI_LimitStrength /, /^option name UCI_Elo /,
-      /^option name Hash /, /^option name Strong Search /, /^uciok$/, /^readyok$/]) {
+      /^option name Hash /, /^option name Strong Search /, /^option name MultiPV /, /^uciok$/, /^readyok$/]) {
       await eng.expect(reply, `${reply} before quit`, o.timeout);
     }
     await expectExitZero(eng, 'quit in order');

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <regex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -171,9 +173,10 @@ TEST_F(Session, HandshakeOptionsAndWordsWithoutAnswer) {
                                   "option name Ponder type check default false",
                                   "option name Steady Score type check default false",
                                   "option name UCI_LimitStrength type check default false",
-                                  "option name UCI_Elo type spin default 1750 min 700 max 1750",
+                                  "option name UCI_Elo type spin default 1774 min 647 max 1774",
                                   "option name Hash type spin default 16 min 1 max 1024",
-                                  "option name Strong Search type check default false", "uciok"}));
+                                  "option name Strong Search type check default false",
+                                  "option name MultiPV type spin default 1 min 1 max 256", "uciok"}));
     EXPECT_EQ(Send("isready"), (Lines{"readyok"}));
     for (const char* silent : {"debug on", "setoption name Hash value 1", "register later", "stop", "ponderhit", "",
                                " \t ", "ucinewgame", "setoption name move overhead value 100",
@@ -595,8 +598,9 @@ TEST_F(Session, RandomLinesNeverBreakTheSession) {
 }  // namespace
 
 // The ladder and the strong search: off, the program's own play; a level or
-// the strong search answers one info line and a legal bestmove; bad values
-// are refused with the range.
+// the strong search answers one info line and a legal bestmove, the strong
+// search with MultiPV N lines, best first; bad values are refused with the
+// range.
 TEST(SessionLevels, LimitStrengthEloHashAndStrongSearch) {
     ReimpostaStatoProcesso();
     Lines lines;
@@ -608,7 +612,8 @@ TEST(SessionLevels, LimitStrengthEloHashAndStrongSearch) {
     };
     for (const char* bad : {"setoption name UCI_Elo value 5000", "setoption name UCI_Elo value x",
                             "setoption name Hash value 0", "setoption name Hash value 2048",
-                            "setoption name UCI_LimitStrength value yes", "setoption name Strong Search value 1"}) {
+                            "setoption name UCI_LimitStrength value yes", "setoption name Strong Search value 1",
+                            "setoption name MultiPV value 0", "setoption name MultiPV value 257"}) {
         const Lines r = send(bad);
         ASSERT_EQ(r.size(), 1u) << bad;
         EXPECT_EQ(r[0].rfind("info string ", 0), 0u) << bad;
@@ -617,6 +622,7 @@ TEST(SessionLevels, LimitStrengthEloHashAndStrongSearch) {
     struct Case {
         std::vector<std::string> options;
         bool own;  // the program's own answer: its info lines from depth 2
+        int lines = 1;  // the strong search's or a level's info lines
     };
     const Case cases[] = {
         {{}, true},
@@ -625,6 +631,12 @@ TEST(SessionLevels, LimitStrengthEloHashAndStrongSearch) {
         {{"setoption name UCI_LimitStrength value false", "setoption name Strong Search value true",
           "setoption name Hash value 1"},
          false},
+        {{"setoption name MultiPV value 3"}, false, 3},
+        // A weak level, and the program's own play, show one line whatever MultiPV says.
+        {{"setoption name Strong Search value false", "setoption name UCI_LimitStrength value true",
+          "setoption name UCI_Elo value 700"},
+         false},
+        {{"setoption name UCI_LimitStrength value false"}, true},
     };
     for (const Case& c : cases) {
         for (const std::string& o : c.options) EXPECT_EQ(send(o), Lines{}) << o;
@@ -639,9 +651,25 @@ TEST(SessionLevels, LimitStrengthEloHashAndStrongSearch) {
         EXPECT_EQ(send(position + " " + move), Lines{}) << best;
         if (c.own) {
             EXPECT_EQ(r.front().rfind("info depth 2 ", 0), 0u) << r.front();
-        } else {
+            for (const std::string& l : r) EXPECT_EQ(l.find(" multipv "), std::string::npos) << l;
+        } else if (c.lines == 1) {
             ASSERT_EQ(r.size(), 2u);
             EXPECT_EQ(r.front().rfind("info depth ", 0), 0u) << r.front();
+            EXPECT_NE(r.front().find(" pv " + move), std::string::npos) << r.front();
+        } else {
+            ASSERT_EQ(r.size(), static_cast<std::size_t>(c.lines) + 1);
+            int before = INT_MAX;
+            std::set<std::string> shown;
+            for (int i = 0; i < c.lines; i++) {
+                const std::string& l = r[static_cast<std::size_t>(i)];
+                const std::string head = "info multipv " + std::to_string(i + 1) + " depth 3 score cp ";
+                ASSERT_EQ(l.rfind(head, 0), 0u) << l;
+                const int cp = std::stoi(l.substr(head.size()));
+                EXPECT_LE(cp, before) << l;
+                before = cp;
+                shown.insert(l.substr(l.find(" pv ") + 4));
+            }
+            EXPECT_EQ(shown.size(), static_cast<std::size_t>(c.lines));
             EXPECT_NE(r.front().find(" pv " + move), std::string::npos) << r.front();
         }
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -175,10 +176,33 @@ Player AtLevel(int number) {
     return [number] { PlayLevelMove(LevelNumbered(number)); };
 }
 
-TEST(Ladder, TheTopWeakLevelBeatsTheBottomOne) {
-    const int top = OwnLevel().number - 1;
-    const double points = Match(AtLevel(top), AtLevel(1), 4, 100);
-    EXPECT_GT(points, 2.5) << "level " << top << " against level 1 over 4 games";
+// The order at both ends of the weak ladder and across it: the stronger side
+// wins more than it loses (the strong search over the program's own play is
+// the next test). Seeded, so each case is the same games every run.
+TEST(Ladder, InOrderAtBothEnds) {
+    std::mt19937 random(7);
+    const Player randomMover = [&random] {
+        const std::vector<std::string> legal = LegalMoves();
+        PlayMove(legal[random() % legal.size()]);
+    };
+    const int own = OwnLevel().number;
+    struct Case {
+        const char* what;
+        Player stronger, weaker;
+        int games;
+        int plies;
+        double over;  // the stronger side's points must pass this
+    };
+    const Case cases[] = {
+        {"level 1 against a random mover", AtLevel(1), randomMover, 2, 100, 1.5},
+        {"level 3 against level 1", AtLevel(3), AtLevel(1), 4, 100, 2.5},
+        {"the top weak level against level 1", AtLevel(own - 1), AtLevel(1), 4, 100, 2.5},
+        {"the top weak level against the one below it", AtLevel(own - 1), AtLevel(own - 2), 2, 100, 1},
+    };
+    for (const Case& c : cases) {
+        const double points = Match(c.stronger, c.weaker, c.games, c.plies);
+        EXPECT_GT(points, c.over) << c.what << " over " << c.games << " games";
+    }
 }
 
 TEST(Ladder, TheStrongSearchBeatsTheProgramsOwnAtTheSameDepth) {

@@ -457,6 +457,20 @@ Score StrongScore(int value) {
 
 }  // namespace
 
+StrongTime PlanStrongTime(double clockSeconds, double incrementSeconds, int movesToGo) {
+    const double clock = std::max(0.0, clockSeconds);
+    const double increment = std::max(0.0, incrementSeconds);
+    const double reserve = std::min(clock * 0.5, 1.0 + increment * 5);
+    const double usable = clock - reserve;
+    const double share = movesToGo > 0 ? usable / (movesToGo + 2) : usable / 30;
+    const double cap = usable * 0.25 + std::min(increment, usable) * 0.5;
+    StrongTime t;
+    // Never 0, which would be no limit at all.
+    t.hard = std::max({0.001, std::min(0.005, usable), std::min((share + increment * 0.75) * 3, cap)});
+    t.soft = std::min(share + increment * 0.75, t.hard * 0.5);
+    return t;
+}
+
 StrongReport StrongSearch(const StrongLimits& limits) {
     LimitiForte l;
     l.profondita = std::clamp(limits.depth, 0, MAX_SEARCH_DEPTH - 1);
@@ -466,12 +480,9 @@ StrongReport StrongSearch(const StrongLimits& limits) {
     if (limits.moveSeconds > 0) {
         l.secondiMorbidi = l.secondiDuri = limits.moveSeconds;
     } else if (limits.clockSeconds > 0) {
-        // A share of what is left, most of the increment, and a hard cap that
-        // leaves the clock most of itself whatever happens.
-        const double share = limits.movesToGo > 0 ? limits.clockSeconds / (limits.movesToGo + 2) : limits.clockSeconds / 30;
-        const double cap = limits.clockSeconds * 0.25 + limits.incrementSeconds * 0.5;
-        l.secondiDuri = std::max(0.005, std::min((share + limits.incrementSeconds * 0.75) * 3, cap));
-        l.secondiMorbidi = std::min(share + limits.incrementSeconds * 0.75, l.secondiDuri * 0.5);
+        const StrongTime t = PlanStrongTime(limits.clockSeconds, limits.incrementSeconds, limits.movesToGo);
+        l.secondiMorbidi = t.soft;
+        l.secondiDuri = t.hard;
     }
     l.storia = KeysSinceIrreversible();
     l.semimosse = HalfmoveClock();

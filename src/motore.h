@@ -208,8 +208,7 @@ struct StrongLimits {
     int depth = 0;                // plies; 0: as deep as the limits below allow
     unsigned long long nodes = 0; // 0: no limit
     double moveSeconds = 0;       // a fixed time for the move; 0: none
-    // The side to move's clock (0: none): the time manager spends about
-    // clock/30 + increment * 3/4, and never more than a fraction of the clock.
+    // The side to move's clock (0: none): see PlanStrongTime.
     double clockSeconds = 0;
     double incrementSeconds = 0;
     int movesToGo = 0;
@@ -226,6 +225,19 @@ struct StrongLimits {
     // Every root move's value exact, not only the best's (MultiPV).
     bool exactRoot = false;
 };
+
+// The strong search's time for a move under a clock: no new depth after
+// `soft`, a stop at `hard`. A reserve (half the clock, at most a second and
+// five increments) is never planned for. Of the rest it spends about a
+// thirtieth (or a share of the moves to go) and three quarters of the
+// increment, and at most a quarter of the rest and half the increment (or
+// half the rest, when that is less): even a search that always runs to its
+// hard limit leaves the reserve standing for a machine that answers late.
+struct StrongTime {
+    double soft = 0;
+    double hard = 0;
+};
+StrongTime PlanStrongTime(double clockSeconds, double incrementSeconds, int movesToGo);
 
 struct StrongReport : SearchReport {
     Score score;           // the value of the move chosen, for the side to move

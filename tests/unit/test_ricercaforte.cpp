@@ -220,6 +220,38 @@ TEST(Ladder, TheStrongSearchBeatsTheProgramsOwnAtTheSameDepth) {
     EXPECT_GT(points, 1) << "the strong search against the program's own, depth 3, over 2 games";
 }
 
+// Under load a search ends late; the clock must still be there. A search
+// that always runs to its hard limit keeps the reserve, and one that stops at
+// its soft limit keeps more than a second with an increment, not living on
+// the increment alone.
+TEST(StrongTime, TheClockKeepsAReserve) {
+    struct Control {
+        double clock, increment;
+        int movesToGo;
+    };
+    const Control controls[] = {{10, 0.1, 0}, {60, 0, 0}, {180, 2, 0}, {1, 0.01, 0}, {300, 0, 40}, {5, 0, 10}};
+    for (const Control& c : controls) {
+        for (const bool toHard : {true, false}) {
+            double clock = c.clock;
+            for (int move = 1; move <= 200; move++) {
+                const int toGo = c.movesToGo > 0 ? c.movesToGo - (move - 1) % c.movesToGo : 0;
+                const StrongTime t = PlanStrongTime(clock, c.increment, toGo);
+                ASSERT_GT(t.hard, 0) << c.clock << "+" << c.increment << " move " << move;
+                ASSERT_LE(t.soft, t.hard);
+                const double reserve = std::min(clock * 0.5, 1.0 + c.increment * 5);
+                if (clock >= 0.05) {
+                    ASSERT_GE(clock - t.hard, reserve - 1e-9) << c.clock << "+" << c.increment << " move " << move;
+                }
+                clock += c.increment - (toHard ? t.hard : t.soft);
+                if (toGo == 1) clock += c.clock;
+            }
+            if (!toHard && c.increment > 0 && c.clock >= 10) {
+                EXPECT_GT(clock, 1.0) << c.clock << "+" << c.increment;
+            }
+        }
+    }
+}
+
 TEST(Ladder, OneTableInOrder) {
     const std::vector<Level>& levels = Levels();
     ASSERT_FALSE(levels.empty());

@@ -137,10 +137,9 @@ void RipetiOrdinePrese(const GenerazioneUltimoPly& u) {
     // Each piece's first place: the pieces' moves follow the piece list, a
     // piece's place in it kept in its square's cell; castling counts among
     // the king's moves, en passant among its pawn's.
-    int base[16];
+    int primo[16] = {};  // by place in the list: its moves, then its first move's place
+    int posto[16];
     {
-        int primo[16] = {};  // by place in the list: its moves, then its first move's place
-        int posto[16];
         for (int i = 0; i < nPezzi; i++) {
             posto[i] = IndiceCella(Sc_P_C_CodP[pezzi[i].s]);
             primo[posto[i]] = pezzi[i].mosse;
@@ -153,7 +152,6 @@ void RipetiOrdinePrese(const GenerazioneUltimoPly& u) {
             primo[i] = somma;
             somma += mosse;
         }
-        for (int i = 0; i < nPezzi; i++) base[i] = primo[posto[i]];
     }
     // Captures (C) and illegal moves (I) by their place in generation order.
     Insieme C = 0;
@@ -176,11 +174,12 @@ void RipetiOrdinePrese(const GenerazioneUltimoPly& u) {
     for (unsigned pp = u.conPrese | u.conIllegali | u.conSpeciali; pp; pp &= pp - 1) {
         const int i = std::countr_zero(pp);
         const PezzoUltimoPly& p = pezzi[i];
+        const int base = primo[posto[i]];
         if (p.tipo != PZPEDONE) {
             for (Insieme b = (p.bersagli & avversari) | p.illegali; b; b &= b - 1) {
                 const int a = std::countr_zero(b);
                 const bool presa = (avversari & Bit(a)) != 0;
-                nota(base[i] + Rango(p.s, p.bersagli, a),
+                nota(base + Rango(p.s, p.bersagli, a),
                      presa ? valori[TipoCella(Sc_P_C_CodP[a])] : 0, presa ? a : -1,
                      (p.illegali & Bit(a)) != 0);
             }
@@ -188,7 +187,7 @@ void RipetiOrdinePrese(const GenerazioneUltimoPly& u) {
                 for (int k = 0; k < nSpeciali; k++) {
                     const structMossa& m = speciali[k];
                     if (m.EstMossa == ESTENPASS) continue;
-                    const int g = base[i] + p.mosse +
+                    const int g = base + p.mosse +
                                   (m.EstMossa == ESTARRLUNGO && (u.arrocchi & ESTARRCORTO) ? 1 : 0);
                     nota(g, VALOREARROCCO, -1, u.specialeIllegale[k]);
                 }
@@ -201,7 +200,7 @@ void RipetiOrdinePrese(const GenerazioneUltimoPly& u) {
             const int a = std::countr_zero(b);
             const bool presa = (avversari & Bit(a)) != 0;
             const int valore = presa ? valori[TipoCella(Sc_P_C_CodP[a])] : 0;
-            const int g = base[i] + IndicePedone<Mosso>(p, a, u.enPassant);
+            const int g = base + IndicePedone<Mosso>(p, a, u.enPassant);
             const bool illegale = (p.illegali & Bit(a)) != 0;
             if (promozione) {
                 nota(g, ArrValorePedPromC[ply] + valore, presa ? a : -1, illegale);
@@ -213,7 +212,7 @@ void RipetiOrdinePrese(const GenerazioneUltimoPly& u) {
         for (int k = 0; k < nSpeciali; k++) {
             const structMossa& m = speciali[k];
             if (m.EstMossa != ESTENPASS || m.CasPart != p.s) continue;
-            nota(base[i] + IndicePedone<Mosso>(p, m.CasDest, u.enPassant), ArrValorePedone[ply], CasaPresa(m),
+            nota(base + IndicePedone<Mosso>(p, m.CasDest, u.enPassant), ArrValorePedone[ply], CasaPresa(m),
                  u.specialeIllegale[k]);
         }
     }

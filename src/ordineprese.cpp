@@ -5,53 +5,45 @@
 
 namespace {
 
-// Where a target stands among a piece's moves in generation order: the squares
-// of the directions generated before its own, per square and direction.
+// Where a target stands among a piece's moves in generation order: the
+// squares generated before it, per square and target. A knight's directions
+// come in their order, a queen's, rook's, bishop's or king's too, each to the
+// edge, then the squares nearer along the target's own direction (all empty,
+// so all targets). Knight steps and lines never share a target, so one table
+// holds both.
 struct TabelleOrdine {
-    Insieme primaDonna[NUMEROCASE][8];    // queen directions, to the edge (also bishop, rook, king)
-    Insieme primaCavallo[NUMEROCASE][8];  // knight steps
-    int direzioneDonna[9];                // by the signs of the row and column change
-    int direzioneCavallo[25];             // by the row and column change
-    constexpr TabelleOrdine() : primaDonna{}, primaCavallo{}, direzioneDonna{}, direzioneCavallo{} {
+    Insieme prima[NUMEROCASE][NUMEROCASE];
+    constexpr TabelleOrdine() : prima{} {
         for (int s = 0; s < NUMEROCASE; s++) {
-            Insieme prima = 0;
+            Insieme primaD = 0;
             Insieme primaC = 0;
             for (int d = 0; d < 8; d++) {
-                primaDonna[s][d] = prima;
                 int r = s >> 3, c = s & 7;
+                Insieme raggio = 0;
                 for (;;) {
                     r += passi::Donna[d].riga;
                     c += passi::Donna[d].colonna;
                     if (r < 0 || r > 7 || c < 0 || c > 7) break;
-                    prima |= Bit(r * 8 + c);
+                    prima[s][r * 8 + c] = primaD | raggio;
+                    raggio |= Bit(r * 8 + c);
                 }
-                primaCavallo[s][d] = primaC;
+                primaD |= raggio;
                 const int rc = (s >> 3) + passi::Cavallo[d].riga;
                 const int cc = (s & 7) + passi::Cavallo[d].colonna;
-                if (rc >= 0 && rc < 8 && cc >= 0 && cc < 8) primaC |= Bit(rc * 8 + cc);
+                if (rc >= 0 && rc < 8 && cc >= 0 && cc < 8) {
+                    prima[s][rc * 8 + cc] = primaC;
+                    primaC |= Bit(rc * 8 + cc);
+                }
             }
-        }
-        for (int d = 0; d < 9; d++) direzioneDonna[d] = -1;
-        for (int d = 0; d < 8; d++) {
-            direzioneDonna[(passi::Donna[d].riga + 1) * 3 + passi::Donna[d].colonna + 1] = d;
-            direzioneCavallo[(passi::Cavallo[d].riga + 2) * 5 + passi::Cavallo[d].colonna + 2] = d;
         }
     }
 };
 constexpr TabelleOrdine Ordine{};
 
-inline int Segno(int x) { return (x > 0) - (x < 0); }
-
 // The place of the target a among the moves of a knight, bishop, rook, queen
 // or king on s whose targets are `bersagli` (castling comes after these).
-[[gnu::always_inline]] inline int Rango(int tipo, int s, Insieme bersagli, int a) {
-    const int dr = (a >> 3) - (s >> 3);
-    const int dc = (a & 7) - (s & 7);
-    if (tipo == PZCAVALLO)
-        return ContaBit(bersagli & Ordine.primaCavallo[s][Ordine.direzioneCavallo[(dr + 2) * 5 + dc + 2]]);
-    const int d = Ordine.direzioneDonna[(Segno(dr) + 1) * 3 + Segno(dc) + 1];
-    const int distanza = Massimo(dr < 0 ? -dr : dr, dc < 0 ? -dc : dc);
-    return ContaBit(bersagli & Ordine.primaDonna[s][d]) + distanza - 1;
+[[gnu::always_inline]] inline int Rango(int s, Insieme bersagli, int a) {
+    return ContaBit(bersagli & Ordine.prima[s][a]);
 }
 
 template <int Mosso>
@@ -142,23 +134,23 @@ void RipetiOrdinePrese(const GenerazioneUltimoPly& u) {
         OrdinaPreseInFull<Mosso>(u);
         return;
     }
-    // Each piece's first place: the pieces' moves follow the piece list.
-    int base[16];
+    // Each piece's first place: the pieces' moves follow the piece list, a
+    // piece's place in it kept in its square's cell; castling counts among
+    // the king's moves, en passant among its pawn's.
+    int primo[16] = {};  // by place in the list: its moves, then its first move's place
+    int posto[16];
     {
-        int indice[NUMEROCASE];
-        for (int i = 0; i < nPezzi; i++) indice[pezzi[i].s] = i;
-        const int* lista = L::Pezzi();
+        for (int i = 0; i < nPezzi; i++) {
+            posto[i] = IndiceCella(Sc_P_C_CodP[pezzi[i].s]);
+            primo[posto[i]] = pezzi[i].mosse;
+        }
+        for (int k = 0; k < nSpeciali; k++) primo[IndiceCella(Sc_P_C_CodP[speciali[k].CasPart])]++;
         const int ub = L::Ub();
-        int posto = 0;
+        int somma = 0;
         for (int i = 0; i <= ub; i++) {
-            const int k = indice[CasaVoce(lista[i])];
-            const PezzoUltimoPly& p = pezzi[k];
-            base[k] = posto;
-            posto += p.mosse;
-            if (p.tipo == PZRE) posto += ContaBit(static_cast<Insieme>(u.arrocchi));
-            if (p.tipo == PZPEDONE && u.enPassant >= 0 && !p.promozione &&
-                (AttacchiPedoni<Mosso>(Bit(p.s)) & Bit(u.enPassant)))
-                posto++;
+            const int mosse = primo[i];
+            primo[i] = somma;
+            somma += mosse;
         }
     }
     // Captures (C) and illegal moves (I) by their place in generation order.
@@ -182,11 +174,12 @@ void RipetiOrdinePrese(const GenerazioneUltimoPly& u) {
     for (unsigned pp = u.conPrese | u.conIllegali | u.conSpeciali; pp; pp &= pp - 1) {
         const int i = std::countr_zero(pp);
         const PezzoUltimoPly& p = pezzi[i];
+        const int base = primo[posto[i]];
         if (p.tipo != PZPEDONE) {
             for (Insieme b = (p.bersagli & avversari) | p.illegali; b; b &= b - 1) {
                 const int a = std::countr_zero(b);
                 const bool presa = (avversari & Bit(a)) != 0;
-                nota(base[i] + Rango(p.tipo, p.s, p.bersagli, a),
+                nota(base + Rango(p.s, p.bersagli, a),
                      presa ? valori[TipoCella(Sc_P_C_CodP[a])] : 0, presa ? a : -1,
                      (p.illegali & Bit(a)) != 0);
             }
@@ -194,7 +187,7 @@ void RipetiOrdinePrese(const GenerazioneUltimoPly& u) {
                 for (int k = 0; k < nSpeciali; k++) {
                     const structMossa& m = speciali[k];
                     if (m.EstMossa == ESTENPASS) continue;
-                    const int g = base[i] + p.mosse +
+                    const int g = base + p.mosse +
                                   (m.EstMossa == ESTARRLUNGO && (u.arrocchi & ESTARRCORTO) ? 1 : 0);
                     nota(g, VALOREARROCCO, -1, u.specialeIllegale[k]);
                 }
@@ -207,7 +200,7 @@ void RipetiOrdinePrese(const GenerazioneUltimoPly& u) {
             const int a = std::countr_zero(b);
             const bool presa = (avversari & Bit(a)) != 0;
             const int valore = presa ? valori[TipoCella(Sc_P_C_CodP[a])] : 0;
-            const int g = base[i] + IndicePedone<Mosso>(p, a, u.enPassant);
+            const int g = base + IndicePedone<Mosso>(p, a, u.enPassant);
             const bool illegale = (p.illegali & Bit(a)) != 0;
             if (promozione) {
                 nota(g, ArrValorePedPromC[ply] + valore, presa ? a : -1, illegale);
@@ -219,7 +212,7 @@ void RipetiOrdinePrese(const GenerazioneUltimoPly& u) {
         for (int k = 0; k < nSpeciali; k++) {
             const structMossa& m = speciali[k];
             if (m.EstMossa != ESTENPASS || m.CasPart != p.s) continue;
-            nota(base[i] + IndicePedone<Mosso>(p, m.CasDest, u.enPassant), ArrValorePedone[ply], CasaPresa(m),
+            nota(base + IndicePedone<Mosso>(p, m.CasDest, u.enPassant), ArrValorePedone[ply], CasaPresa(m),
                  u.specialeIllegale[k]);
         }
     }

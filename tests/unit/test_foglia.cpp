@@ -437,6 +437,8 @@ TEST(Foglia, AgreesInBuiltCorners) {
         {"4k3/8/8/8/8/3n4/8/4K2R w K - 0 1", "in check by a knight, castling refused"},
         {"R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1", "218 moves, two pieces to take"},
         {"4k3/8/8/8/8/3q4/2P1P3/r2QK2R w K - 0 1", "in check, captures before and after the king"},
+        {"4k3/3p4/8/4P3/8/1n6/3N3b/R3K2R b KQ - 0 1",
+         "castling and en passant before or after the pieces that take"},
     };
     for (const Angolo& angolo : angoli) {
         SCOPED_TRACE(std::string(angolo.fen) + " (" + angolo.perche + ")");

@@ -178,6 +178,22 @@ std::string Describe(const Game& g) {
 
 std::string Failed(const std::string& reason) { return "error " + reason + "\n"; }
 
+// The move the search just played into the engine, recorded in the live game
+// with its SAN (read in the position `before` it), and the answer's lines.
+std::string Played(const tevra::Snapshot& before, const tevra::LimitedSearchReport& report, double ms) {
+    const tevra::Snapshot after = tevra::TakeSnapshot();
+    tevra::RestoreSnapshot(before);
+    const std::string san = tevra::San(report.move);
+    tevra::RestoreSnapshot(after);
+    held.moves.push_back(report.move);
+    heldSans.push_back(san);
+
+    std::ostringstream r;
+    r << "move " << report.move << "\nsan " << san << "\ndepth " << report.depth << "\nvalue " << report.value
+      << "\nmate " << (report.score.mate ? 1 : 0) << "\nscore " << report.score.value << "\nms " << ms << "\n";
+    return r.str();
+}
+
 // The program's move for the side to move of the game, played into the live
 // game. maxDepth 1 to 20 caps the program's own depth as `tevra --max-depth N`
 // does; 0 leaves it.
@@ -194,20 +210,7 @@ std::string Think(const Game& g, int maxDepth) {
     const tevra::Snapshot before = tevra::TakeSnapshot();
     const tevra::LimitedSearchReport report = tevra::PlayProgramMoveWithin(limits);
     if (!report.found) return Failed("no legal move");
-
-    // The move's SAN is read in the position before it.
-    const tevra::Snapshot after = tevra::TakeSnapshot();
-    tevra::RestoreSnapshot(before);
-    const std::string san = tevra::San(report.move);
-    tevra::RestoreSnapshot(after);
-    held.moves.push_back(report.move);
-    heldSans.push_back(san);
-
-    std::ostringstream r;
-    r << "move " << report.move << "\nsan " << san << "\ndepth " << report.depth << "\nvalue " << report.value
-      << "\nmate " << (report.score.mate ? 1 : 0) << "\nscore " << report.score.value << "\nms "
-      << report.seconds * 1000 << "\n";
-    return r.str();
+    return Played(before, report, report.seconds * 1000);
 }
 
 // The ladder, weakest first: one line a level, "level NUMBER ELO OWN MINMILLIS".
@@ -321,20 +324,8 @@ std::string Play(const Game& g, const PlayOptions& o) {
         report = tevra::PlayLevelMove(level, strong);
     }
     if (!report.found) return Failed("no legal move");
-
-    // The move's SAN is read in the position before it.
-    const tevra::Snapshot after = tevra::TakeSnapshot();
-    tevra::RestoreSnapshot(before);
-    const std::string san = tevra::San(report.move);
-    tevra::RestoreSnapshot(after);
-    held.moves.push_back(report.move);
-    heldSans.push_back(san);
-
-    std::ostringstream r;
-    r << "move " << report.move << "\nsan " << san << "\ndepth " << report.depth << "\nvalue " << report.value
-      << "\nmate " << (report.score.mate ? 1 : 0) << "\nscore " << report.score.value << "\nms " << MillisSince(start)
-      << "\nlevel " << level.number << "\nprogramDepth " << programDepth << "\n";
-    return r.str();
+    return Played(before, report, static_cast<double>(MillisSince(start))) + "level " + std::to_string(level.number) +
+           "\nprogramDepth " + std::to_string(programDepth) + "\n";
 }
 
 // Whether each side's own pieces could mate in the game's position, what a

@@ -3,9 +3,8 @@
 // 40-move game takes in the browser (a measure, printed; not a test).
 //
 //   node tests/web/analysed-screenshot.mjs build/web docs/analysed-game.png
-import {chromium} from "playwright-core"
 import path from "node:path"
-import {serveStatic} from "./helpers.mjs"
+import {serveStatic, launchChromium} from "./helpers.mjs"
 
 const [root = "build/web", out = "docs/analysed-game.png"] = process.argv.slice(2)
 // A game of the program against itself at depths 3 and 4: 40 moves, some of them poor.
@@ -16,8 +15,7 @@ const GAME = `1. Nf3 Nf6 2. Nc3 Ng4 3. h3 Nf6 4. e3 d5 5. Bd3 Nc6 6. Bb5 e5 7. N
 33. Rf6 Kg7 34. Rxf5 Kg6 35. e4 Kh7 36. Rh5+ Kg6 37. Rxh4 Kg7 38. b6 Kg6 39. b7 Kf6 40. b8=Q Kf7`
 
 const server = await serveStatic(path.resolve(root))
-const browser = await chromium.launch({executablePath: "/usr/bin/chromium",
-    args: ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run"]})
+const browser = await launchChromium()
 try {
     const page = await (await browser.newContext({viewport: {width: 1100, height: 760}, reducedMotion: "reduce"})).newPage()
     page.setDefaultTimeout(600000)

@@ -10,8 +10,7 @@ import {test, before, after} from "node:test"
 import assert from "node:assert/strict"
 import {statSync} from "node:fs"
 import path from "node:path"
-import {chromium} from "playwright-core"
-import {serveStatic} from "./helpers.mjs"
+import {serveStatic, launchChromium} from "./helpers.mjs"
 
 const ROOT = path.resolve(process.env.TEVRA_WEB_ROOT ?? path.join(path.dirname(process.env.TEVRA_WEB), "web"))
 const TIMEOUT = 120000  // a bound for a hung page, not a measure: every wait is for a state
@@ -21,11 +20,7 @@ let server, browser
 before(async () => {
     statSync(path.join(ROOT, "engine", "client.js"))
     server = await serveStatic(ROOT)
-    browser = await chromium.launch({
-        executablePath: "/usr/bin/chromium",
-        args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-               "--disable-background-networking", "--disable-component-update", "--disable-sync"],
-    })
+    browser = await launchChromium()
 })
 
 after(async () => {

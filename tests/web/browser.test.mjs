@@ -9,9 +9,8 @@ import assert from "node:assert/strict"
 import {mkdirSync, readFileSync, statSync} from "node:fs"
 import {tmpdir} from "node:os"
 import path from "node:path"
-import {chromium} from "playwright-core"
 import {Chess} from "chess.js"
-import {serveStatic, legalMoves, longGame, seeded} from "./helpers.mjs"
+import {serveStatic, legalMoves, longGame, seeded, launchChromium} from "./helpers.mjs"
 
 const AXE = new URL("./node_modules/axe-core/axe.min.js", import.meta.url).pathname
 
@@ -26,12 +25,7 @@ before(async () => {
     mkdirSync(ARTIFACTS, {recursive: true})
     statSync(path.join(ROOT, "engine", "client.js"))  // the page folder with its engine, or a clear failure
     server = await serveStatic(ROOT)
-    browser = await chromium.launch({
-        executablePath: "/usr/bin/chromium",
-        args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-               "--disable-background-networking", "--disable-component-update", "--disable-sync"],
-        // playwright gives every launch a fresh --user-data-dir of its own, removed on close.
-    })
+    browser = await launchChromium()
 })
 
 after(async () => {

@@ -3,6 +3,7 @@
 import {spawn} from "node:child_process"
 import {readdirSync, readFileSync} from "node:fs"
 import {Chess} from "chess.js"
+import {chromium} from "playwright-core"
 
 export const SERVER = process.env.TEVRA_WEB
 if (!SERVER) throw new Error("set TEVRA_WEB to the tevra-web executable")
@@ -185,4 +186,15 @@ export async function serveStatic(root) {
         url: `http://127.0.0.1:${server.address().port}`, requests,
         stop: () => new Promise((resolve) => { server.closeAllConnections(); server.close(resolve) }),
     }
+}
+
+// Debian's chromium, headless, quiet on the network: never a downloaded
+// browser. Playwright gives every launch a fresh --user-data-dir of its own,
+// removed on close.
+export function launchChromium() {
+    return chromium.launch({
+        executablePath: "/usr/bin/chromium",
+        args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+               "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+    })
 }

@@ -13,8 +13,7 @@ import {execFileSync} from "node:child_process"
 import {existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync} from "node:fs"
 import {tmpdir} from "node:os"
 import {dirname, join} from "node:path"
-import {chromium} from "playwright-core"
-import {SERVER, startServer, request} from "./helpers.mjs"
+import {SERVER, startServer, request, launchChromium} from "./helpers.mjs"
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
 const rssKiB = (pid) => Number(readFileSync(`/proc/${pid}/status`, "utf8").match(/VmRSS:\s+(\d+)/)[1])
@@ -392,11 +391,7 @@ test("a browser that opened the room sends its token to no other port of the hos
         res.end("<!doctype html><title>other</title><img src=/pixel.png>")
     })
     await new Promise((r) => other.listen(0, "127.0.0.1", r))
-    const browser = await chromium.launch({
-        executablePath: "/usr/bin/chromium",
-        args: ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-               "--disable-component-update", "--disable-sync"],
-    })
+    const browser = await launchChromium()
     try {
         const page = await (await browser.newContext()).newPage()
         // The page's own files come under the token's path.

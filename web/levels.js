@@ -2,7 +2,7 @@
 // ratings come from the engine (engine.levels()): they have one home, the
 // engine's table. A game keeps the level it was started at, rating included
 // ({number, elo, own}), in `ladder`; a game from before the ladder keeps its
-// depth cap in `level` (0: full strength) and plays on as it did.
+// depth cap in `level` (0: the program's own play) and plays on as it did.
 import {PROGRAM} from "./game.js"
 
 export const levelName = (l) => `Level ${l.number}, about ${l.elo}` + (l.own ? ` (${PROGRAM}'s own play)` : "")
@@ -27,7 +27,7 @@ export function ladderLevel(levels, number) {
 }
 
 // The level the select shows for a game: a game from before the ladder at
-// full strength is the program's own play; a depth-capped one has no rung.
+// no cap is the program's own play; a depth-capped one has no rung.
 export function selectValue(game, levels) {
     if (game.ladder) return String(game.ladder.number)
     return String(ownLevel(levels).number)
@@ -58,9 +58,9 @@ export const programElo = (game) => game.ladder?.elo ?? null
 export function strengthName(game) {
     if (game.ladder) {
         const level = `level ${game.ladder.number}, about ${game.ladder.elo}`
-        return game.ladder.own ? `full strength (${level})` : level
+        return game.ladder.own ? `own play (${level})` : level
     }
-    return game.level ? `depth ${game.level}` : "full strength"
+    return game.level ? `depth ${game.level}` : "own play"
 }
 
 export const newSeed = () => crypto.getRandomValues(new Uint32Array(1))[0]

@@ -494,7 +494,7 @@ test("games on the device: a finished game listed, opened, replayed, exported, d
     await resign(page)
     const entries = page.locator("[data-testid=past-games] [data-testid=past-game]")
     await until(page, () => /0-1/.test(document.querySelector("[data-testid=past-game]").textContent))
-    assert.match(await entries.first().textContent(), /you white · full strength \(level \d+, about \d+\) · 0-1 · 1 move/)
+    assert.match(await entries.first().textContent(), /you white · own play \(level \d+, about \d+\) · 0-1 · 1 move/)
 
     // A new game (the banner's: the form's button gives way to it) is a new entry; the finished one stays.
     assert.equal(await page.isVisible("[data-testid=new-game]"), false)

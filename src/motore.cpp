@@ -2,6 +2,7 @@
 #include "motore.h"
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
@@ -457,20 +458,6 @@ Score StrongScore(int value) {
 
 }  // namespace
 
-StrongTime PlanStrongTime(double clockSeconds, double incrementSeconds, int movesToGo) {
-    const double clock = std::max(0.0, clockSeconds);
-    const double increment = std::max(0.0, incrementSeconds);
-    const double reserve = std::min(clock * 0.5, 1.0 + increment * 5);
-    const double usable = clock - reserve;
-    const double share = movesToGo > 0 ? usable / (movesToGo + 2) : usable / 30;
-    const double cap = usable * 0.25 + std::min(increment, usable) * 0.5;
-    StrongTime t;
-    // Never 0, which would be no limit at all.
-    t.hard = std::max({0.001, std::min(0.005, usable), std::min((share + increment * 0.75) * 3, cap)});
-    t.soft = std::min(share + increment * 0.75, t.hard * 0.5);
-    return t;
-}
-
 StrongReport StrongSearch(const StrongLimits& limits) {
     LimitiForte l;
     l.profondita = std::clamp(limits.depth, 0, MAX_SEARCH_DEPTH - 1);
@@ -480,9 +467,13 @@ StrongReport StrongSearch(const StrongLimits& limits) {
     if (limits.moveSeconds > 0) {
         l.secondiMorbidi = l.secondiDuri = limits.moveSeconds;
     } else if (limits.clockSeconds > 0) {
-        const StrongTime t = PlanStrongTime(limits.clockSeconds, limits.incrementSeconds, limits.movesToGo);
-        l.secondiMorbidi = t.soft;
-        l.secondiDuri = t.hard;
+        ClockLimits clock;
+        clock.time = std::llround(limits.clockSeconds * 1000);
+        clock.increment = std::llround(std::max(0.0, limits.incrementSeconds) * 1000);
+        clock.movesToGo = limits.movesToGo;
+        const TimeBudget budget = PlanTime(clock, 0);
+        l.secondiMorbidi = static_cast<double>(budget.target) / 1000;
+        l.secondiDuri = static_cast<double>(budget.hard) / 1000;
     }
     l.storia = KeysSinceIrreversible();
     l.semimosse = HalfmoveClock();

@@ -208,7 +208,8 @@ struct StrongLimits {
     int depth = 0;                // plies; 0: as deep as the limits below allow
     unsigned long long nodes = 0; // 0: no limit
     double moveSeconds = 0;       // a fixed time for the move; 0: none
-    // The side to move's clock (0: none): see PlanStrongTime.
+    // The side to move's clock (0: none), spent by the program's one time
+    // manager (PlanTime), its move overhead already taken off.
     double clockSeconds = 0;
     double incrementSeconds = 0;
     int movesToGo = 0;
@@ -225,19 +226,6 @@ struct StrongLimits {
     // Every root move's value exact, not only the best's (MultiPV).
     bool exactRoot = false;
 };
-
-// The strong search's time for a move under a clock: no new depth after
-// `soft`, a stop at `hard`. A reserve (half the clock, at most a second and
-// five increments) is never planned for. Of the rest it spends about a
-// thirtieth (or a share of the moves to go) and three quarters of the
-// increment, and at most a quarter of the rest and half the increment (or
-// half the rest, when that is less): even a search that always runs to its
-// hard limit leaves the reserve standing for a machine that answers late.
-struct StrongTime {
-    double soft = 0;
-    double hard = 0;
-};
-StrongTime PlanStrongTime(double clockSeconds, double incrementSeconds, int movesToGo);
 
 struct StrongReport : SearchReport {
     Score score;           // the value of the move chosen, for the side to move
@@ -273,9 +261,10 @@ struct ClockLimits {
     long long movesToGo = 0;  // moves to the next time control; 0: the rest of the game
     long long moveTime = -1;  // a fixed time for this move instead; -1: none
 };
-// The one time manager of the program's own search: a share of the clock
-// (as if 30 moves were left in sudden death) plus most of the increment,
-// and a reserve never spent. `overhead`: what a move costs besides thinking.
+// The one time manager, of the program's own search and of the strong one: a
+// share of the clock (as if 30 moves were left in sudden death) plus most of
+// the increment, and a reserve never spent. `overhead`: what a move costs
+// besides thinking.
 TimeBudget PlanTime(const ClockLimits& clock, long long overhead);
 
 // The ladder of strength: one table for every front end, weakest first.

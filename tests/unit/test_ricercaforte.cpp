@@ -220,33 +220,36 @@ TEST(Ladder, TheStrongSearchBeatsTheProgramsOwnAtTheSameDepth) {
     EXPECT_GT(points, 1) << "the strong search against the program's own, depth 3, over 2 games";
 }
 
-// Under load a search ends late; the clock must still be there. A search
-// that always runs to its hard limit keeps the reserve, and one that stops at
-// its soft limit keeps more than a second with an increment, not living on
-// the increment alone.
+// The strong search spends its clock by the program's one time manager, its
+// move overhead already off (0 here). Under load a search ends late: one that
+// always runs to its hard limit still keeps the reserve, and one that stops
+// where it aims keeps more than a second with an increment, rather than
+// living on the increment alone.
 TEST(StrongTime, TheClockKeepsAReserve) {
     struct Control {
-        double clock, increment;
-        int movesToGo;
+        long long clock, increment, movesToGo;
+        int moves;  // without an increment a clock lasts for so many moves only
     };
-    const Control controls[] = {{10, 0.1, 0}, {60, 0, 0}, {180, 2, 0}, {1, 0.01, 0}, {300, 0, 40}, {5, 0, 10}};
+    const Control controls[] = {
+        {10000, 100, 0, 200}, {60000, 0, 0, 150}, {180000, 2000, 0, 200}, {1000, 10, 0, 200}, {300000, 0, 40, 200}};
     for (const Control& c : controls) {
         for (const bool toHard : {true, false}) {
-            double clock = c.clock;
-            for (int move = 1; move <= 200; move++) {
-                const int toGo = c.movesToGo > 0 ? c.movesToGo - (move - 1) % c.movesToGo : 0;
-                const StrongTime t = PlanStrongTime(clock, c.increment, toGo);
-                ASSERT_GT(t.hard, 0) << c.clock << "+" << c.increment << " move " << move;
-                ASSERT_LE(t.soft, t.hard);
-                const double reserve = std::min(clock * 0.5, 1.0 + c.increment * 5);
-                if (clock >= 0.05) {
-                    ASSERT_GE(clock - t.hard, reserve - 1e-9) << c.clock << "+" << c.increment << " move " << move;
-                }
-                clock += c.increment - (toHard ? t.hard : t.soft);
-                if (toGo == 1) clock += c.clock;
+            long long clock = c.clock;
+            for (int move = 1; move <= c.moves; move++) {
+                ClockLimits limits;
+                limits.time = clock;
+                limits.increment = c.increment;
+                limits.movesToGo = c.movesToGo > 0 ? c.movesToGo - (move - 1) % c.movesToGo : 0;
+                const TimeBudget b = PlanTime(limits, 0);
+                ASSERT_GT(b.target, 0) << c.clock << "+" << c.increment << " move " << move;
+                ASSERT_LE(b.target, b.hard);
+                const long long reserve = std::min(std::max(300LL, 10 * c.increment), clock * 3 / 4);
+                ASSERT_GE(clock - b.hard, reserve) << c.clock << "+" << c.increment << " move " << move;
+                clock += c.increment - (toHard ? b.hard : b.target);
+                if (limits.movesToGo == 1) clock += c.clock;
             }
-            if (!toHard && c.increment > 0 && c.clock >= 10) {
-                EXPECT_GT(clock, 1.0) << c.clock << "+" << c.increment;
+            if (!toHard && c.increment > 0 && c.clock >= 10000) {
+                EXPECT_GT(clock, 1000) << c.clock << "+" << c.increment;
             }
         }
     }

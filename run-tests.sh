@@ -149,10 +149,11 @@ else
     configure_step "Release: configure" "$BUILD_DIR" "${RELEASE_OPTIONS[@]}" &&
       build_step "Release: build" "$BUILD_DIR" -j2 &&
       ctest_step "Release: ctest" "$BUILD_DIR" -j2 || ok=1
-    # -O1 -g: line numbers in the reports, and it compiles faster than -O2.
+    # -O1 -g1: line numbers in the reports; both compile faster than -O2 -g
+    # (full debug information doubled the web server's compile time).
     # The install and package tests are the Release build's: what ships.
     configure_step "Sanitizers: configure" "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DTEVRA_SANITIZE=ON \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DTEVRA_SANITIZE=ON \
         -DTEVRA_SELFPLAY_PLIES="$ASAN_PLIES" -DTEVRA_UCI_PLIES="$ASAN_PLIES" &&
       build_step "Sanitizers: build" "$ASAN_BUILD_DIR" -j2 &&
       ctest_step "Sanitizers: ctest" "$ASAN_BUILD_DIR" -j2 -E '^install\.' || ok=1

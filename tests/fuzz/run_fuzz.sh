@@ -47,7 +47,7 @@ read -r -a targets <<<"${TEVRA_FUZZ_TARGETS:-$predefiniti}"
 if [ "$no_build" = 0 ]; then
   mkdir -p "$build"
   CXX=clang++ cmake -S "$root" -B "$build" -DTEVRA_FUZZ=ON -DBUILD_TESTING=OFF \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1" \
     >"$build/configure.log" 2>&1 ||
     { cat "$build/configure.log"; exit 1; }
   cmake --build "$build" -j"${TEVRA_FUZZ_JOBS:-2}" --target "${targets[@]}"

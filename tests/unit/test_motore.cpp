@@ -147,7 +147,10 @@ TEST_F(Interface, OneRuleForMoveWords) {
 }
 
 // In every position of a game, every word close to a legal move is played
-// exactly when CanonicalMove names a move, and then that move.
+// exactly when CanonicalMove names a move, and then that move. A refused word
+// leaves the position as it was, so only a played one is taken back (one
+// snapshot a position: copying the engine for every word made this test take
+// minutes under the sanitizers).
 TEST_F(Interface, PlayMoveFollowsCanonicalMoveInEveryPosition) {
     const FixtureGame game = FixtureGames().back();
     for (const std::string& move : game.moves) {
@@ -157,11 +160,13 @@ TEST_F(Interface, PlayMoveFollowsCanonicalMoveInEveryPosition) {
             for (const std::string& w : {m, bare, bare + "q", bare + "n", bare + "r", bare + "x", m + "q"})
                 words.push_back(w);
         }
+        const tevra::Snapshot before = tevra::TakeSnapshot();
+        const std::string fen = tevra::Fen();
         for (const std::string& w : words) {
             const std::string canonical = tevra::CanonicalMove(w);
-            const tevra::Snapshot before = tevra::TakeSnapshot();
             const tevra::PlayResult r = tevra::PlayMove(w);
-            tevra::RestoreSnapshot(before);
+            if (r.played) tevra::RestoreSnapshot(before);
+            ASSERT_EQ(tevra::Fen(), fen) << w;
             ASSERT_EQ(r.played, !canonical.empty()) << w;
             ASSERT_EQ(r.move, canonical) << w;
         }

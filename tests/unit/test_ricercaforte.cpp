@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -199,7 +200,14 @@ TEST(Ladder, InOrderAtBothEnds) {
         {"the top weak level against level 1", AtLevel(own - 1), AtLevel(1), 4, 100, 2.5},
         {"the top weak level against the one below it", AtLevel(own - 1), AtLevel(own - 2), 2, 100, 1},
     };
-    for (const Case& c : cases) {
+    // Under the sanitizers the games at the top weak level's depth took a
+    // minute: there the two cheap cases check the memory of the same code.
+#if defined(__SANITIZE_ADDRESS__)
+    const int played = 2;
+#else
+    const int played = std::size(cases);
+#endif
+    for (const Case& c : std::span(cases, played)) {
         const double points = Match(c.stronger, c.weaker, c.games, c.plies);
         EXPECT_GT(points, c.over) << c.what << " over " << c.games << " games";
     }

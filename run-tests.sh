@@ -108,15 +108,18 @@ report_lock=$(mktemp "${TMPDIR:-/tmp}/tevra-suite.XXXXXX")
 trap 'rm -f "$report_lock"' EXIT
 step() {  # NAME OUTPUT always|on-failure COMMAND...
   local name=$1 out=$2 show=$3; shift 3
-  local t0 status
+  local t0 status cpu TIMEFORMAT='%U %S'
   t0=$(date +%s)
   mkdir -p "$(dirname "$out")"
-  "$@" >"$out" 2>&1
+  # The step's processor time (user and system), besides its wall time: on a
+  # loaded machine the one says what the step costs, the other what it waited.
+  { time "$@" >"$out" 2>&1; } 2>"$out.cpu"
   status=$?
+  cpu=$(awk '{printf "%d", $1 + $2}' "$out.cpu" 2>/dev/null)
   {
     flock 9
-    printf '\n==== [%3ss] %s: %s in %ss (%s) ====\n' "$(elapsed)" "$name" \
-      "$([ $status -eq 0 ] && echo passed || echo FAILED)" "$(( $(date +%s) - t0 ))" "$out"
+    printf '\n==== [%3ss] %s: %s in %ss, %ss of processor time (%s) ====\n' "$(elapsed)" "$name" \
+      "$([ $status -eq 0 ] && echo passed || echo FAILED)" "$(( $(date +%s) - t0 ))" "${cpu:-?}" "$out"
     if [ "$show" = always ] || [ $status -ne 0 ]; then cat "$out"; fi
   } 9>"$report_lock"
   return $status

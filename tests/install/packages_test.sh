@@ -2,7 +2,8 @@
 # The Debian packages of a build: cpack run twice gives the same bytes (file
 # times from SOURCE_DATE_EPOCH); `tevra` holds the engines, their pages and
 # registrations and the documents, `tevra-web` the server, its page and its
-# documents and depends on that very `tevra`; neither pulls in what it does not
+# documents, and suggests that very `tevra` (its page carries its own engine,
+# so it depends on none); neither pulls in what it does not
 # run (the web server's libraries stay out of tevra); lintian reports no error
 # and no warning on either.
 #

@@ -294,7 +294,37 @@ class UltimoPly : GenerazioneUltimoPly {
 
     // Captures and promotions, the most valuable first: each is valued until
     // one's value cannot raise the best even with the most a move gains.
+    // Without a promotion a capture is worth what it takes, so the kinds
+    // taken, the most valuable first, give that order without a sorted list
+    // (among captures worth the same, any order reaches the same best).
     void ValutaPreseEPromozioni() {
+        if (promozioni) [[unlikely]] {
+            ValutaPreseConPromozioni();
+            return;
+        }
+        if (migliore >= bastante) return;
+        const auto& posizionali = *TabellaDellaFase;
+        // The values of the kinds at a ply keep the order of their bases.
+        static_assert(VALOREBASEDONNA > VALOREBASETORRE && VALOREBASETORRE > VALOREBASEALFIERE &&
+                      VALOREBASEALFIERE == VALOREBASECAVALLO && VALOREBASECAVALLO > VALOREBASEPEDONE);
+        for (const int presa : {PZDONNA, PZTORRE, PZALFIERE, PZCAVALLO, PZPEDONE}) {
+            const Insieme vittime = presi & suo[presa];
+            if (!vittime) continue;
+            const int valore = valori[presa] - valorePadre;
+            for (unsigned pp = conPrese; pp; pp &= pp - 1) {
+                const Pezzo& p = pezzi[std::countr_zero(pp)];
+                for (Insieme b = p.bersagli & ~p.illegali & vittime; b; b &= b - 1) {
+                    if (valore + margine <= migliore) return;
+                    const structMossa m{p.s, std::countr_zero(b), p.tipo, presa, 0, valore};
+                    ValutaMossa(m, GuadagnoSemplice<Mosso>(posizionali, m, presa));
+                    if (migliore >= bastante) return;
+                }
+            }
+        }
+    }
+
+    // The same with a pawn about to promote: promotions and captures in one sorted list.
+    void ValutaPreseConPromozioni() {
         structMossa prese[DIMLISTAMOSSE];
         int nPrese = 0;
         auto aggiungi = [&](const structMossa& m) {

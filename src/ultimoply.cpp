@@ -8,6 +8,8 @@
 // alone decides, the order of the captures, is replayed apart (ordineprese).
 #include "ultimoply.h"
 
+#include <algorithm>
+
 #include "foglia.h"
 #include "fogliaaiuti.h"
 #include "ordineprese.h"
@@ -165,6 +167,112 @@ class UltimoPly : GenerazioneUltimoPly {
         if (arcPadre != 0) [[unlikely]]
             if (ArroccoPadreRifiutato<Mosso>(arcPadre, attacchi | spinte, mio[PZPEDONE])) return TRUE;
         return FALSE;
+    }
+
+    // Genera's result from `prima`, the pieces' records before the parent
+    // move: only a piece whose zone (a slider's or leaper's attacks, a
+    // pawn's pushes and diagonals) holds one of the move's squares has its
+    // targets worked out again; the piece the move took keeps its place
+    // with no move. Castling and en passant, which move a second piece,
+    // generate in full.
+    int GeneraDa(const BersagliPadre& prima) {
+        if (padre.EstMossa & (ESTARRCORTO | ESTARRLUNGO | ESTENPASS)) [[unlikely]]
+            return Genera();
+        if (padre.CodPMosso == PZPEDONE && padre.CasDest - padre.CasPart == -2 * L::passo)
+            enPassant = padre.CasPart - L::passo;
+        const int da = padre.CasPart;
+        const int presa = padre.CasDest;
+        nPezzi = prima.nPezzi;
+        std::copy(prima.pezzi, prima.pezzi + nPezzi, pezzi);
+        n = prima.n;
+        conPrese = prima.conPrese;
+        indiceRe = prima.indiceRe;
+        unsigned cambiati = prima.zona[da] | prima.zona[presa];
+        if (const int preso = prima.su[presa]; preso >= 0) {
+            Pezzo& p = pezzi[preso];
+            n -= p.mosse;
+            p.bersagli = 0;
+            p.mosse = 0;
+            p.promozione = false;
+            conPrese &= ~(1u << preso);
+            cambiati &= ~(1u << preso);
+        }
+        for (; cambiati; cambiati &= cambiati - 1) {
+            const int i = std::countr_zero(cambiati);
+            Pezzo& p = pezzi[i];
+            const int s = p.s;
+            n -= p.mosse;
+            switch (p.tipo) {
+                case PZDONNA: p.bersagli = (Diagonali(s, occupate) | Ortogonali(s, occupate)) & ~propri; break;
+                case PZTORRE: p.bersagli = Ortogonali(s, occupate) & ~propri; break;
+                case PZALFIERE: p.bersagli = Diagonali(s, occupate) & ~propri; break;
+                case PZCAVALLO: p.bersagli = Attacchi.cavallo[s] & ~propri; break;
+                case PZRE: p.bersagli = Attacchi.re[s] & ~propri; break;
+                default: {
+                    const Insieme avanti = Avanti<Mosso>(Bit(s)) & ~occupate;
+                    const Insieme doppio =
+                        (s >> 3) == L::rigaDoppioPasso ? Avanti<Mosso>(avanti) & ~occupate : 0;
+                    const Insieme prese = AttacchiPedoni<Mosso>(Bit(s)) & avversari;
+                    p.bersagli = avanti | doppio | prese;
+                    const int mosse =
+                        (avanti != 0) + (doppio != 0) + (prese != 0) + ((prese & (prese - 1)) != 0);
+                    p.mosse = mosse << p.promozione;
+                    break;
+                }
+            }
+            if (p.tipo != PZPEDONE) p.mosse = ContaBit(p.bersagli);
+            n += p.mosse;
+            const bool conPresa = (p.bersagli & avversari) != 0 || p.promozione;
+            conPrese = (conPrese & ~(1u << i)) | (unsigned{conPresa} << i);
+        }
+        // A pawn's pushes are empty squares: what the pieces take is what they reach.
+        Insieme raggiunte = 0;
+        for (int i = 0; i < nPezzi; i++) raggiunte |= pezzi[i].bersagli;
+        if (indiceRe >= 0) {
+            const int liberi = ArrocchiLiberi<Mosso>(ArrInfoArrocco[ply], occupate);
+            arrocchi |= liberi;
+            n += (liberi & ESTARRCORTO) + (liberi >> 1);  // ESTARRCORTO 1, ESTARRLUNGO 2
+        }
+        promozioni = (mio[PZPEDONE] & (Insieme{0xFF} << (8 * L::rigaSettima))) != 0;
+        if (enPassant >= 0) n += ContaBit(AttacchiPedoni<lato>(Bit(enPassant)) & mio[PZPEDONE]);
+        presi = raggiunte & avversari;
+        return (raggiunte & suo[PZRE]) ? TRUE : FALSE;
+    }
+
+    // What GeneraDa starts from: the pieces' records as Genera makes them
+    // (castling and en passant left out), with each square's pieces.
+    void Prepara(BersagliPadre& b) {
+        Genera();
+        b.nPezzi = nPezzi;
+        b.conPrese = conPrese;
+        b.indiceRe = indiceRe;
+        b.n = 0;
+        for (int s = 0; s < NUMEROCASE; s++) {
+            b.zona[s] = 0;
+            b.su[s] = -1;
+        }
+        for (int i = 0; i < nPezzi; i++) {
+            const Pezzo& p = pezzi[i];
+            b.pezzi[i] = p;
+            b.n += p.mosse;
+            const int s = p.s;
+            b.su[s] = static_cast<signed char>(i);
+            Insieme zona;
+            switch (p.tipo) {
+                case PZDONNA: zona = Diagonali(s, occupate) | Ortogonali(s, occupate); break;
+                case PZTORRE: zona = Ortogonali(s, occupate); break;
+                case PZALFIERE: zona = Diagonali(s, occupate); break;
+                case PZCAVALLO: zona = Attacchi.cavallo[s]; break;
+                case PZRE: zona = Attacchi.re[s]; break;
+                default: {
+                    const Insieme avanti = Avanti<Mosso>(Bit(s));
+                    zona = avanti | AttacchiPedoni<Mosso>(Bit(s)) |
+                           ((s >> 3) == L::rigaDoppioPasso ? Avanti<Mosso>(avanti) : 0);
+                    break;
+                }
+            }
+            for (; zona; zona &= zona - 1) b.zona[std::countr_zero(zona)] |= 1u << i;
+        }
     }
 
     // The pseudo-legal moves generated.
@@ -507,9 +615,10 @@ class UltimoPly : GenerazioneUltimoPly {
 };
 
 template <int Mosso>
-int ContaUltimo(int ply, const structMossa& padre, int bastante, unsigned long long& contate) {
+int ContaUltimo(int ply, const structMossa& padre, int bastante, unsigned long long& contate,
+                const BersagliPadre* prima) {
     UltimoPly<Mosso> u(ply, padre);
-    if (u.Genera() != FALSE) {
+    if ((prima ? u.GeneraDa(*prima) : u.Genera()) != FALSE) {
         NrMosse[ply] = 0;
         return TRUE;
     }
@@ -541,7 +650,19 @@ int ContaLegaliUltimoPly(int colore, int ply, const structMossa& padre) {
 }
 
 int ContaUltimoPly(int colore, int ply, const structMossa& padre, unsigned long long& contate,
-                   int bastante) {
-    return colore == NERO ? ContaUltimo<NERO>(ply, padre, bastante, contate)
-                          : ContaUltimo<BIANCO>(ply, padre, bastante, contate);
+                   int bastante, const BersagliPadre* prima) {
+    return colore == NERO ? ContaUltimo<NERO>(ply, padre, bastante, contate, prima)
+                          : ContaUltimo<BIANCO>(ply, padre, bastante, contate, prima);
+}
+
+void PreparaBersagliPadre(int colore, int ply, BersagliPadre& b) {
+    // The records do not depend on the move that led here.
+    static const structMossa nessuna{0, 0, PZVUOTO, PZVUOTO, 0, 0};
+    if (colore == NERO) {
+        UltimoPly<NERO> u(ply, nessuna);
+        u.Prepara(b);
+    } else {
+        UltimoPly<BIANCO> u(ply, nessuna);
+        u.Prepara(b);
+    }
 }

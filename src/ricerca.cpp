@@ -60,7 +60,7 @@ struct Cammino {
     BersagliPadre bersagli{};
     bool bersagliPronti = false;
 
-    const BersagliPadre* Bersagli() {
+    BersagliPadre* Bersagli() {
         if (!bersagliPronti) {
             PreparaBersagliPadre(turno ^ 1, ply + 1, bersagli);
             bersagliPronti = true;
@@ -211,7 +211,7 @@ void RicorsioneManager() {
                 }
             }
             const bool penultimo = c.ply + 2 >= level;
-            const BersagliPadre* prima = penultimo ? c.Bersagli() : nullptr;
+            BersagliPadre* prima = penultimo ? c.Bersagli() : nullptr;
             const structMossa& m = c.Scendi();
             if (penultimo) {
                 // The ply before the leaves: generated and counted at once.

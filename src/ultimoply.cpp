@@ -8,8 +8,6 @@
 // alone decides, the order of the captures, is replayed apart (ordineprese).
 #include "ultimoply.h"
 
-#include <algorithm>
-
 #include "foglia.h"
 #include "fogliaaiuti.h"
 #include "ordineprese.h"
@@ -62,12 +60,29 @@ class UltimoPly : GenerazioneUltimoPly {
     int valorePadre = 0;
     int valoriFoglia[NUMEROPEZZI] = {};
     int bastante = INFINITO;  // a best this high ends the valuing
+    // The records of the node above, borrowed and changed in place by
+    // GeneraDa, and each record changed there as it was, put back at the end.
+    BersagliPadre* inPrestito = nullptr;
+    int nSalvati = 0;
+    int salvatoIndice[16];
+    PezzoUltimoPly salvato[16];
 
   public:
     UltimoPly(int ply_, const structMossa& padre_)
         : GenerazioneUltimoPly(ply_, padre_), livello(ply_ + 1), mio(InsiemiPezzi[Mosso]),
           suo(InsiemiPezzi[lato]), propri(InsiemiColore[Mosso]), avversari(InsiemiColore[lato]),
           occupate(InsiemiColore[BIANCO] | InsiemiColore[NERO]) {}
+
+    UltimoPly(const UltimoPly&) = delete;
+    UltimoPly& operator=(const UltimoPly&) = delete;
+
+    // The borrowed records back as they were: the illegal targets marked,
+    // then the records changed.
+    ~UltimoPly() {
+        if (!inPrestito) return;
+        for (unsigned b = conIllegali; b; b &= b - 1) pezzi[std::countr_zero(b)].illegali = 0;
+        for (int k = nSalvati - 1; k >= 0; k--) pezzi[salvatoIndice[k]] = salvato[k];
+    }
 
     // The targets of every piece, kind by kind; TRUE when the generator would
     // refuse the parent move (a king capturable, or a castling king's squares reached).
@@ -175,20 +190,26 @@ class UltimoPly : GenerazioneUltimoPly {
     // targets worked out again; the piece the move took keeps its place
     // with no move. Castling and en passant, which move a second piece,
     // generate in full.
-    int GeneraDa(const BersagliPadre& prima) {
+    int GeneraDa(BersagliPadre& prima) {
         if (padre.EstMossa & (ESTARRCORTO | ESTARRLUNGO | ESTENPASS)) [[unlikely]]
             return Genera();
+        auto salva = [&](int i) {
+            salvatoIndice[nSalvati] = i;
+            salvato[nSalvati++] = pezzi[i];
+        };
         if (padre.CodPMosso == PZPEDONE && padre.CasDest - padre.CasPart == -2 * L::passo)
             enPassant = padre.CasPart - L::passo;
         const int da = padre.CasPart;
         const int presa = padre.CasDest;
+        inPrestito = &prima;
+        pezzi = prima.pezzi;
         nPezzi = prima.nPezzi;
-        std::copy(prima.pezzi, prima.pezzi + nPezzi, pezzi);
         n = prima.n;
         conPrese = prima.conPrese;
         indiceRe = prima.indiceRe;
         unsigned cambiati = prima.zona[da] | prima.zona[presa];
         if (const int preso = prima.su[presa]; preso >= 0) {
+            salva(preso);
             Pezzo& p = pezzi[preso];
             n -= p.mosse;
             p.bersagli = 0;
@@ -199,6 +220,7 @@ class UltimoPly : GenerazioneUltimoPly {
         }
         for (; cambiati; cambiati &= cambiati - 1) {
             const int i = std::countr_zero(cambiati);
+            salva(i);
             Pezzo& p = pezzi[i];
             const int s = p.s;
             n -= p.mosse;
@@ -415,7 +437,8 @@ class UltimoPly : GenerazioneUltimoPly {
         // The values of the kinds at a ply keep the order of their bases.
         static_assert(VALOREBASEDONNA > VALOREBASETORRE && VALOREBASETORRE > VALOREBASEALFIERE &&
                       VALOREBASEALFIERE == VALOREBASECAVALLO && VALOREBASECAVALLO > VALOREBASEPEDONE);
-        for (const int presa : {PZDONNA, PZTORRE, PZALFIERE, PZCAVALLO, PZPEDONE}) {
+        static constexpr int tipi[] = {PZDONNA, PZTORRE, PZALFIERE, PZCAVALLO, PZPEDONE};
+        for (const int presa : tipi) {
             const Insieme vittime = presi & suo[presa];
             if (!vittime) continue;
             const int valore = valori[presa] - valorePadre;
@@ -616,7 +639,7 @@ class UltimoPly : GenerazioneUltimoPly {
 
 template <int Mosso>
 int ContaUltimo(int ply, const structMossa& padre, int bastante, unsigned long long& contate,
-                const BersagliPadre* prima) {
+                BersagliPadre* prima) {
     UltimoPly<Mosso> u(ply, padre);
     if ((prima ? u.GeneraDa(*prima) : u.Genera()) != FALSE) {
         NrMosse[ply] = 0;
@@ -650,7 +673,7 @@ int ContaLegaliUltimoPly(int colore, int ply, const structMossa& padre) {
 }
 
 int ContaUltimoPly(int colore, int ply, const structMossa& padre, unsigned long long& contate,
-                   int bastante, const BersagliPadre* prima) {
+                   int bastante, BersagliPadre* prima) {
     return colore == NERO ? ContaUltimo<NERO>(ply, padre, bastante, contate, prima)
                           : ContaUltimo<BIANCO>(ply, padre, bastante, contate, prima);
 }

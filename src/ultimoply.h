@@ -16,9 +16,9 @@
 // and all else the same.
 // `prima`, when given, holds what the pieces of `colore` reached before
 // `padre` (PreparaBersagliPadre): only those whose targets `padre` can change
-// are worked out again.
+// are worked out again (in place, and put back before returning).
 int ContaUltimoPly(int colore, int ply, const structMossa& padre, unsigned long long& contate,
-                   int bastante = INFINITO, const struct BersagliPadre* prima = nullptr);
+                   int bastante = INFINITO, struct BersagliPadre* prima = nullptr);
 
 // What the pieces of one side reach at a position, in the order ContaUltimoPly
 // takes them, kept for every move the other side makes from there; with each

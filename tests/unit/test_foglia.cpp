@@ -256,7 +256,7 @@ void ConfrontaPlyDiFoglie(int valMax, const std::string& dove) {
 // With `bersagliPrima` (the pieces' targets before `padre`), counted both
 // from scratch and from those.
 void ConfrontaUltimoPly(int ply, const structMossa& padre, int valMax, const std::string& dove,
-                        const BersagliPadre* bersagliPrima = nullptr) {
+                        BersagliPadre* bersagliPrima = nullptr) {
     const Stato prima = Fotografa();
     const int colore = Turno;
     lev = ply;
@@ -280,9 +280,9 @@ void ConfrontaUltimoPly(int ply, const structMossa& padre, int valMax, const std
     // Counted in full, then stopping once the best reaches `bastante`: at
     // the full count's best, just above it, just above the start, and where
     // the first capture or plain move may already reach it.
-    const BersagliPadre* const vie[] = {nullptr, bersagliPrima};
+    BersagliPadre* const vie[] = {nullptr, bersagliPrima};
     for (int via = 0; via < (bersagliPrima ? 2 : 1); via++) {
-        const BersagliPadre* const da = vie[via];
+        BersagliPadre* const da = vie[via];
         for (const int bastante : {INFINITO, valMaxAtteso, valMaxAtteso + 1, valMax + 1, 0, -3000}) {
             const std::string qui = dove + " from " + std::to_string(valMax) + " enough at " +
                                     std::to_string(bastante) + (da ? " from the parent's targets" : "");

@@ -55,16 +55,16 @@ struct Cammino {
     int turno;
     unsigned long long mosse;
     // The targets of the other side's pieces at the ply before the last but
-    // one, worked out once for the counts after all its moves; a generation
-    // there starts a new node.
+    // one, worked out once for the counts after all its moves from its second
+    // on (many nodes are cut after their first); a generation there starts a
+    // new node.
     BersagliPadre bersagli{};
-    bool bersagliPronti = false;
+    int contiNodo = 0;  // the node's moves counted so far, up to 2
 
     BersagliPadre* Bersagli() {
-        if (!bersagliPronti) {
-            PreparaBersagliPadre(turno ^ 1, ply + 1, bersagli);
-            bersagliPronti = true;
-        }
+        if (contiNodo == 2) return &bersagli;
+        if (contiNodo++ == 0) return nullptr;
+        PreparaBersagliPadre(turno ^ 1, ply + 1, bersagli);
         return &bersagli;
     }
 
@@ -230,7 +230,7 @@ void RicorsioneManager() {
                 continue;
             }
             if (c.ply <= levelm2) c.Ordina();
-            c.bersagliPronti = false;
+            c.contiNodo = 0;
             if (GeneraPly(c.turno, c.ply, m) != FALSE) c.Taglia();
             continue;
         }

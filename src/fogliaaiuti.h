@@ -181,15 +181,16 @@ struct LegalitaNodo {
         const Insieme diag = Diagonali(re, occupate);
         const Insieme orto = Ortogonali(re, occupate);
         // A slider seen through one own piece pins it; the piece is the one
-        // square both see.
-        for (Insieme b = Diagonali(re, occupate ^ (diag & propri)) & ~diag &
-                         (suo[PZALFIERE] | suo[PZDONNA]);
-             b; b &= b - 1)
-            inchiodati |= Diagonali(std::countr_zero(b), occupate) & diag & propri;
-        for (Insieme b = Ortogonali(re, occupate ^ (orto & propri)) & ~orto &
-                         (suo[PZTORRE] | suo[PZDONNA]);
-             b; b &= b - 1)
-            inchiodati |= Ortogonali(std::countr_zero(b), occupate) & orto & propri;
+        // square both see. Without a slider on the king's lines of the empty
+        // board there is nothing to see through.
+        const Insieme alfieri = suo[PZALFIERE] | suo[PZDONNA];
+        const Insieme torri = suo[PZTORRE] | suo[PZDONNA];
+        if (Diagonali(re, 0) & alfieri)
+            for (Insieme b = Diagonali(re, occupate ^ (diag & propri)) & ~diag & alfieri; b; b &= b - 1)
+                inchiodati |= Diagonali(std::countr_zero(b), occupate) & diag & propri;
+        if (Ortogonali(re, 0) & torri)
+            for (Insieme b = Ortogonali(re, occupate ^ (orto & propri)) & ~orto & torri; b; b &= b - 1)
+                inchiodati |= Ortogonali(std::countr_zero(b), occupate) & orto & propri;
     }
 
     // The other side's pieces, but those on `presi`, that attack the square k.

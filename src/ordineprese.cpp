@@ -142,7 +142,8 @@ void RipetiOrdinePrese(const GenerazioneUltimoPly& u) {
     {
         for (int i = 0; i < nPezzi; i++) {
             posto[i] = IndiceCella(Sc_P_C_CodP[pezzi[i].s]);
-            primo[posto[i]] = pezzi[i].mosse;
+            // A piece taken by the parent move stays without moves (GeneraDa).
+            primo[posto[i]] += pezzi[i].mosse;
         }
         for (int k = 0; k < nSpeciali; k++) primo[IndiceCella(Sc_P_C_CodP[speciali[k].CasPart])]++;
         const int ub = L::Ub();

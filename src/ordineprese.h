@@ -36,7 +36,10 @@ struct GenerazioneUltimoPly {
 
     const int ply;
     const structMossa& padre;
-    PezzoUltimoPly pezzi[16];  // in the order of their kinds: queens, rooks, bishops, knights, king, pawns
+    PezzoUltimoPly propriPezzi[16];
+    // In the order of their kinds: queens, rooks, bishops, knights, king,
+    // pawns; propriPezzi, or the records kept from the node above (GeneraDa).
+    PezzoUltimoPly* pezzi = propriPezzi;
     int nPezzi = 0;
     int n = 0;                 // pseudo-legal moves
     int enPassant = -1;        // the en-passant target, -1 for none

@@ -54,6 +54,19 @@ struct Cammino {
     int ply;
     int turno;
     unsigned long long mosse;
+    // The targets of the other side's pieces at the ply before the last but
+    // one, worked out once for the counts after all its moves from its second
+    // on (many nodes are cut after their first); a generation there starts a
+    // new node.
+    BersagliPadre bersagli{};
+    int contiNodo = 0;  // the node's moves counted so far, up to 2
+
+    BersagliPadre* Bersagli() {
+        if (contiNodo == 2) return &bersagli;
+        if (contiNodo++ == 0) return nullptr;
+        PreparaBersagliPadre(turno ^ 1, ply + 1, bersagli);
+        return &bersagli;
+    }
 
     // Makes the next move of the ply and goes one ply down.
     const structMossa& Scendi() {
@@ -197,8 +210,10 @@ void RicorsioneManager() {
                     break;
                 }
             }
+            const bool penultimo = c.ply + 2 >= level;
+            BersagliPadre* prima = penultimo ? c.Bersagli() : nullptr;
             const structMossa& m = c.Scendi();
-            if (c.ply + 1 >= level) {
+            if (penultimo) {
                 // The ply before the leaves: generated and counted at once.
                 // Its best value matters only while it is below minus the
                 // parent ply's best: from there on the parent's best and
@@ -208,13 +223,14 @@ void RicorsioneManager() {
                 const int p = c.ply - 1;
                 const int bastante = p > 1 ? -ArrValMax[p] : INFINITO;
                 unsigned long long contate = 0;
-                if (ContaUltimoPly(c.turno, c.ply, m, contate, bastante) != FALSE)
+                if (ContaUltimoPly(c.turno, c.ply, m, contate, bastante, prima) != FALSE)
                     c.Taglia();
                 else
                     c.mosse += contate;
                 continue;
             }
             if (c.ply <= levelm2) c.Ordina();
+            c.contiNodo = 0;
             if (GeneraPly(c.turno, c.ply, m) != FALSE) c.Taglia();
             continue;
         }

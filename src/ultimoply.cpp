@@ -60,12 +60,29 @@ class UltimoPly : GenerazioneUltimoPly {
     int valorePadre = 0;
     int valoriFoglia[NUMEROPEZZI] = {};
     int bastante = INFINITO;  // a best this high ends the valuing
+    // The records of the node above, borrowed and changed in place by
+    // GeneraDa, and each record changed there as it was, put back at the end.
+    BersagliPadre* inPrestito = nullptr;
+    int nSalvati = 0;
+    int salvatoIndice[16];
+    PezzoUltimoPly salvato[16];
 
   public:
     UltimoPly(int ply_, const structMossa& padre_)
         : GenerazioneUltimoPly(ply_, padre_), livello(ply_ + 1), mio(InsiemiPezzi[Mosso]),
           suo(InsiemiPezzi[lato]), propri(InsiemiColore[Mosso]), avversari(InsiemiColore[lato]),
           occupate(InsiemiColore[BIANCO] | InsiemiColore[NERO]) {}
+
+    UltimoPly(const UltimoPly&) = delete;
+    UltimoPly& operator=(const UltimoPly&) = delete;
+
+    // The borrowed records back as they were: the illegal targets marked,
+    // then the records changed.
+    ~UltimoPly() {
+        if (!inPrestito) return;
+        for (unsigned b = conIllegali; b; b &= b - 1) pezzi[std::countr_zero(b)].illegali = 0;
+        for (int k = nSalvati - 1; k >= 0; k--) pezzi[salvatoIndice[k]] = salvato[k];
+    }
 
     // The targets of every piece, kind by kind; TRUE when the generator would
     // refuse the parent move (a king capturable, or a castling king's squares reached).
@@ -165,6 +182,119 @@ class UltimoPly : GenerazioneUltimoPly {
         if (arcPadre != 0) [[unlikely]]
             if (ArroccoPadreRifiutato<Mosso>(arcPadre, attacchi | spinte, mio[PZPEDONE])) return TRUE;
         return FALSE;
+    }
+
+    // Genera's result from `prima`, the pieces' records before the parent
+    // move: only a piece whose zone (a slider's or leaper's attacks, a
+    // pawn's pushes and diagonals) holds one of the move's squares has its
+    // targets worked out again; the piece the move took keeps its place
+    // with no move. Castling and en passant, which move a second piece,
+    // generate in full.
+    int GeneraDa(BersagliPadre& prima) {
+        if (padre.EstMossa & (ESTARRCORTO | ESTARRLUNGO | ESTENPASS)) [[unlikely]]
+            return Genera();
+        auto salva = [&](int i) {
+            salvatoIndice[nSalvati] = i;
+            salvato[nSalvati++] = pezzi[i];
+        };
+        if (padre.CodPMosso == PZPEDONE && padre.CasDest - padre.CasPart == -2 * L::passo)
+            enPassant = padre.CasPart - L::passo;
+        const int da = padre.CasPart;
+        const int presa = padre.CasDest;
+        inPrestito = &prima;
+        pezzi = prima.pezzi;
+        nPezzi = prima.nPezzi;
+        n = prima.n;
+        conPrese = prima.conPrese;
+        indiceRe = prima.indiceRe;
+        unsigned cambiati = prima.zona[da] | prima.zona[presa];
+        if (const int preso = prima.su[presa]; preso >= 0) {
+            salva(preso);
+            Pezzo& p = pezzi[preso];
+            n -= p.mosse;
+            p.bersagli = 0;
+            p.mosse = 0;
+            p.promozione = false;
+            conPrese &= ~(1u << preso);
+            cambiati &= ~(1u << preso);
+        }
+        for (; cambiati; cambiati &= cambiati - 1) {
+            const int i = std::countr_zero(cambiati);
+            salva(i);
+            Pezzo& p = pezzi[i];
+            const int s = p.s;
+            n -= p.mosse;
+            switch (p.tipo) {
+                case PZDONNA: p.bersagli = (Diagonali(s, occupate) | Ortogonali(s, occupate)) & ~propri; break;
+                case PZTORRE: p.bersagli = Ortogonali(s, occupate) & ~propri; break;
+                case PZALFIERE: p.bersagli = Diagonali(s, occupate) & ~propri; break;
+                case PZCAVALLO: p.bersagli = Attacchi.cavallo[s] & ~propri; break;
+                case PZRE: p.bersagli = Attacchi.re[s] & ~propri; break;
+                default: {
+                    const Insieme avanti = Avanti<Mosso>(Bit(s)) & ~occupate;
+                    const Insieme doppio =
+                        (s >> 3) == L::rigaDoppioPasso ? Avanti<Mosso>(avanti) & ~occupate : 0;
+                    const Insieme prese = AttacchiPedoni<Mosso>(Bit(s)) & avversari;
+                    p.bersagli = avanti | doppio | prese;
+                    const int mosse =
+                        (avanti != 0) + (doppio != 0) + (prese != 0) + ((prese & (prese - 1)) != 0);
+                    p.mosse = mosse << p.promozione;
+                    break;
+                }
+            }
+            if (p.tipo != PZPEDONE) p.mosse = ContaBit(p.bersagli);
+            n += p.mosse;
+            const bool conPresa = (p.bersagli & avversari) != 0 || p.promozione;
+            conPrese = (conPrese & ~(1u << i)) | (unsigned{conPresa} << i);
+        }
+        // A pawn's pushes are empty squares: what the pieces take is what they reach.
+        Insieme raggiunte = 0;
+        for (int i = 0; i < nPezzi; i++) raggiunte |= pezzi[i].bersagli;
+        if (indiceRe >= 0) {
+            const int liberi = ArrocchiLiberi<Mosso>(ArrInfoArrocco[ply], occupate);
+            arrocchi |= liberi;
+            n += (liberi & ESTARRCORTO) + (liberi >> 1);  // ESTARRCORTO 1, ESTARRLUNGO 2
+        }
+        promozioni = (mio[PZPEDONE] & (Insieme{0xFF} << (8 * L::rigaSettima))) != 0;
+        if (enPassant >= 0) n += ContaBit(AttacchiPedoni<lato>(Bit(enPassant)) & mio[PZPEDONE]);
+        presi = raggiunte & avversari;
+        return (raggiunte & suo[PZRE]) ? TRUE : FALSE;
+    }
+
+    // What GeneraDa starts from: the pieces' records as Genera makes them
+    // (castling and en passant left out), with each square's pieces.
+    void Prepara(BersagliPadre& b) {
+        Genera();
+        b.nPezzi = nPezzi;
+        b.conPrese = conPrese;
+        b.indiceRe = indiceRe;
+        b.n = 0;
+        for (int s = 0; s < NUMEROCASE; s++) {
+            b.zona[s] = 0;
+            b.su[s] = -1;
+        }
+        for (int i = 0; i < nPezzi; i++) {
+            const Pezzo& p = pezzi[i];
+            b.pezzi[i] = p;
+            b.n += p.mosse;
+            const int s = p.s;
+            b.su[s] = static_cast<signed char>(i);
+            Insieme zona;
+            switch (p.tipo) {
+                case PZDONNA: zona = Diagonali(s, occupate) | Ortogonali(s, occupate); break;
+                case PZTORRE: zona = Ortogonali(s, occupate); break;
+                case PZALFIERE: zona = Diagonali(s, occupate); break;
+                case PZCAVALLO: zona = Attacchi.cavallo[s]; break;
+                case PZRE: zona = Attacchi.re[s]; break;
+                default: {
+                    const Insieme avanti = Avanti<Mosso>(Bit(s));
+                    zona = avanti | AttacchiPedoni<Mosso>(Bit(s)) |
+                           ((s >> 3) == L::rigaDoppioPasso ? Avanti<Mosso>(avanti) : 0);
+                    break;
+                }
+            }
+            for (; zona; zona &= zona - 1) b.zona[std::countr_zero(zona)] |= 1u << i;
+        }
     }
 
     // The pseudo-legal moves generated.
@@ -294,7 +424,38 @@ class UltimoPly : GenerazioneUltimoPly {
 
     // Captures and promotions, the most valuable first: each is valued until
     // one's value cannot raise the best even with the most a move gains.
+    // Without a promotion a capture is worth what it takes, so the kinds
+    // taken, the most valuable first, give that order without a sorted list
+    // (among captures worth the same, any order reaches the same best).
     void ValutaPreseEPromozioni() {
+        if (promozioni) [[unlikely]] {
+            ValutaPreseConPromozioni();
+            return;
+        }
+        if (migliore >= bastante) return;
+        const auto& posizionali = *TabellaDellaFase;
+        // The values of the kinds at a ply keep the order of their bases.
+        static_assert(VALOREBASEDONNA > VALOREBASETORRE && VALOREBASETORRE > VALOREBASEALFIERE &&
+                      VALOREBASEALFIERE == VALOREBASECAVALLO && VALOREBASECAVALLO > VALOREBASEPEDONE);
+        static constexpr int tipi[] = {PZDONNA, PZTORRE, PZALFIERE, PZCAVALLO, PZPEDONE};
+        for (const int presa : tipi) {
+            const Insieme vittime = presi & suo[presa];
+            if (!vittime) continue;
+            const int valore = valori[presa] - valorePadre;
+            for (unsigned pp = conPrese; pp; pp &= pp - 1) {
+                const Pezzo& p = pezzi[std::countr_zero(pp)];
+                for (Insieme b = p.bersagli & ~p.illegali & vittime; b; b &= b - 1) {
+                    if (valore + margine <= migliore) return;
+                    const structMossa m{p.s, std::countr_zero(b), p.tipo, presa, 0, valore};
+                    ValutaMossa(m, GuadagnoSemplice<Mosso>(posizionali, m, presa));
+                    if (migliore >= bastante) return;
+                }
+            }
+        }
+    }
+
+    // The same with a pawn about to promote: promotions and captures in one sorted list.
+    void ValutaPreseConPromozioni() {
         structMossa prese[DIMLISTAMOSSE];
         int nPrese = 0;
         auto aggiungi = [&](const structMossa& m) {
@@ -477,9 +638,10 @@ class UltimoPly : GenerazioneUltimoPly {
 };
 
 template <int Mosso>
-int ContaUltimo(int ply, const structMossa& padre, int bastante, unsigned long long& contate) {
+int ContaUltimo(int ply, const structMossa& padre, int bastante, unsigned long long& contate,
+                BersagliPadre* prima) {
     UltimoPly<Mosso> u(ply, padre);
-    if (u.Genera() != FALSE) {
+    if ((prima ? u.GeneraDa(*prima) : u.Genera()) != FALSE) {
         NrMosse[ply] = 0;
         return TRUE;
     }
@@ -511,7 +673,19 @@ int ContaLegaliUltimoPly(int colore, int ply, const structMossa& padre) {
 }
 
 int ContaUltimoPly(int colore, int ply, const structMossa& padre, unsigned long long& contate,
-                   int bastante) {
-    return colore == NERO ? ContaUltimo<NERO>(ply, padre, bastante, contate)
-                          : ContaUltimo<BIANCO>(ply, padre, bastante, contate);
+                   int bastante, BersagliPadre* prima) {
+    return colore == NERO ? ContaUltimo<NERO>(ply, padre, bastante, contate, prima)
+                          : ContaUltimo<BIANCO>(ply, padre, bastante, contate, prima);
+}
+
+void PreparaBersagliPadre(int colore, int ply, BersagliPadre& b) {
+    // The records do not depend on the move that led here.
+    static const structMossa nessuna{0, 0, PZVUOTO, PZVUOTO, 0, 0};
+    if (colore == NERO) {
+        UltimoPly<NERO> u(ply, nessuna);
+        u.Prepara(b);
+    } else {
+        UltimoPly<BIANCO> u(ply, nessuna);
+        u.Prepara(b);
+    }
 }

@@ -1,6 +1,7 @@
 // The last ply before the leaves, counted without a move list.
 #pragma once
 
+#include "ordineprese.h"
 #include "varesterne.h"
 
 // The ply `ply` of the side `colore` (to move there), just reached by `padre`,
@@ -13,8 +14,28 @@
 // Once the ply's best reaches `bastante`, the moves left are not valued:
 // ArrValMax[ply] is then at least `bastante` and at most the full count's,
 // and all else the same.
+// `prima`, when given, holds what the pieces of `colore` reached before
+// `padre` (PreparaBersagliPadre): only those whose targets `padre` can change
+// are worked out again (in place, and put back before returning).
 int ContaUltimoPly(int colore, int ply, const structMossa& padre, unsigned long long& contate,
-                   int bastante = INFINITO);
+                   int bastante = INFINITO, struct BersagliPadre* prima = nullptr);
+
+// What the pieces of one side reach at a position, in the order ContaUltimoPly
+// takes them, kept for every move the other side makes from there; with each
+// piece, the squares whose change may change its targets.
+struct BersagliPadre {
+    PezzoUltimoPly pezzi[16];
+    int nPezzi = 0;
+    int n = 0;                 // the pieces' moves
+    unsigned conPrese = 0;     // bit i: piece i takes something (or promotes)
+    int indiceRe = -1;         // the king's place in pezzi
+    unsigned zona[NUMEROCASE];  // per square, the pieces whose targets it may change
+    signed char su[NUMEROCASE];  // per square, the piece on it, -1 for none
+};
+
+// The pieces of the side `colore` at the position on the board, for the
+// counts of ply `ply` (colore to move there) after each move of the other side.
+void PreparaBersagliPadre(int colore, int ply, BersagliPadre& b);
 
 // The legal moves of the side `colore` to move at ply `ply`, just reached by
 // `padre` (made on the board), counted from the bit sets as ContaUltimoPly

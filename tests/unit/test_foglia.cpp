@@ -253,7 +253,10 @@ void ConfrontaPlyDiFoglie(int valMax, const std::string& dove) {
 // against generating it in full and counting its list, from the best value
 // `valMax`: the refusal, the moves counted, the counters, the best value, and
 // the board and lists in their order (which the captures' order decides).
-void ConfrontaUltimoPly(int ply, const structMossa& padre, int valMax, const std::string& dove) {
+// With `bersagliPrima` (the pieces' targets before `padre`), counted both
+// from scratch and from those.
+void ConfrontaUltimoPly(int ply, const structMossa& padre, int valMax, const std::string& dove,
+                        BersagliPadre* bersagliPrima = nullptr) {
     const Stato prima = Fotografa();
     const int colore = Turno;
     lev = ply;
@@ -277,32 +280,36 @@ void ConfrontaUltimoPly(int ply, const structMossa& padre, int valMax, const std
     // Counted in full, then stopping once the best reaches `bastante`: at
     // the full count's best, just above it, just above the start, and where
     // the first capture or plain move may already reach it.
-    for (const int bastante : {INFINITO, valMaxAtteso, valMaxAtteso + 1, valMax + 1, 0, -3000}) {
-        const std::string qui = dove + " from " + std::to_string(valMax) + " enough at " +
-                                std::to_string(bastante);
-        Ripristina(prima);
-        ArrValMax[ply] = valMax;
-        Z[ply] = 0;
-        unsigned long long contate = 0;
-        const int rifiuto = ContaUltimoPly(colore, ply, padre, contate, bastante);
-        ASSERT_EQ(rifiuto, rifiutoAtteso) << qui;
-        ASSERT_TRUE(InsiemiCoerenti()) << qui;
-        if (rifiuto != FALSE) {
-            ASSERT_EQ(NrMosse[ply], 0) << qui;
-            ASSERT_TRUE(Fotografa() == prima) << qui;
-            return;
+    BersagliPadre* const vie[] = {nullptr, bersagliPrima};
+    for (int via = 0; via < (bersagliPrima ? 2 : 1); via++) {
+        BersagliPadre* const da = vie[via];
+        for (const int bastante : {INFINITO, valMaxAtteso, valMaxAtteso + 1, valMax + 1, 0, -3000}) {
+            const std::string qui = dove + " from " + std::to_string(valMax) + " enough at " +
+                                    std::to_string(bastante) + (da ? " from the parent's targets" : "");
+            Ripristina(prima);
+            ArrValMax[ply] = valMax;
+            Z[ply] = 0;
+            unsigned long long contate = 0;
+            const int rifiuto = ContaUltimoPly(colore, ply, padre, contate, bastante, da);
+            ASSERT_EQ(rifiuto, rifiutoAtteso) << qui;
+            ASSERT_TRUE(InsiemiCoerenti()) << qui;
+            if (rifiuto != FALSE) {
+                ASSERT_EQ(NrMosse[ply], 0) << qui;
+                ASSERT_TRUE(Fotografa() == prima) << qui;
+                break;
+            }
+            ASSERT_EQ(contate, contateAttese) << qui;
+            ASSERT_EQ(NrMosse[ply], nrAtteso) << qui;
+            ASSERT_EQ(Z[ply], zAtteso) << qui;
+            if (valMaxAtteso < bastante) {
+                ASSERT_EQ(ArrValMax[ply], valMaxAtteso) << qui;
+            } else {
+                // A lower bound that reaches the enough value.
+                ASSERT_GE(ArrValMax[ply], bastante) << qui;
+                ASSERT_LE(ArrValMax[ply], valMaxAtteso) << qui;
+            }
+            ASSERT_TRUE(Fotografa() == statoAtteso) << qui << ": the lists' order";
         }
-        ASSERT_EQ(contate, contateAttese) << qui;
-        ASSERT_EQ(NrMosse[ply], nrAtteso) << qui;
-        ASSERT_EQ(Z[ply], zAtteso) << qui;
-        if (valMaxAtteso < bastante) {
-            ASSERT_EQ(ArrValMax[ply], valMaxAtteso) << qui;
-        } else {
-            // A lower bound that reaches the enough value.
-            ASSERT_GE(ArrValMax[ply], bastante) << qui;
-            ASSERT_LE(ArrValMax[ply], valMaxAtteso) << qui;
-        }
-        ASSERT_TRUE(Fotografa() == statoAtteso) << qui << ": the lists' order";
     }
     Ripristina(prima);
 }
@@ -319,11 +326,14 @@ void ConfrontaPlyDiFoglie(const std::string& dove) {
 // Each move of ply 1 made, and ply 2 generated and counted at once against
 // the full generation: where the parent move may be refused.
 void ConfrontaUltimoPlyDopoOgniMossa(const std::string& dove) {
+    // The replies' pieces before any move of ply 1, as the search keeps them.
+    BersagliPadre prima;
+    PreparaBersagliPadre(Turno ^ 1, 2, prima);
     for (int i = 1; i <= NrMosse[1]; i++) {
         FaiMossaPly1(i);
         const std::string qui = dove + " after " + DaMossaACoordinate(Mosse[1][i]);
         for (const int valMax : {-INFINITO, 3000}) {
-            ConfrontaUltimoPly(2, Mosse[1][i], valMax, qui);
+            ConfrontaUltimoPly(2, Mosse[1][i], valMax, qui, &prima);
             if (::testing::Test::HasFatalFailure()) return;
         }
         AnnullaMossaPly1();

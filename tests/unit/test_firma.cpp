@@ -12,6 +12,7 @@
 #include "filedebug.h"
 #include "interfacciamento.h"
 #include "mainconsole.h"
+#include "mossaprogramma.h"
 #include "storiaparita.h"
 #include "varesterne.h"
 
@@ -100,8 +101,10 @@ const RigaSuite righe[] = {
 };
 
 // Plays the game through the intake and runs the search the program would run.
-std::string Radice(const RigaSuite& r, int& profondita, unsigned long long& mosse) {
+// `limite`, when not 0, caps the depth as --max-depth does.
+std::string Radice(const RigaSuite& r, int& profondita, unsigned long long& mosse, int limite = 0) {
     ReimpostaStatoProcesso();
+    LimiteProfondita = limite;
     std::FILE* nulla = std::tmpfile();
     FileUscita = nulla;
     InizializzaNuovaPartita();
@@ -123,6 +126,7 @@ std::string Radice(const RigaSuite& r, int& profondita, unsigned long long& moss
                   std::to_string(Mosse[1][i].ValoreNodo);
     }
     std::fclose(nulla);
+    LimiteProfondita = 0;
     ReimpostaStatoProcesso();
     return radice;
 }
@@ -139,6 +143,63 @@ TEST(Firma, SuiteLinesKeepTheirMovesAndRootLists) {
         totale += mosse;
     }
     EXPECT_EQ(totale, 2066730ULL);
+}
+
+// At depths 2 and 3 the root is the ply above the last or the one above it,
+// where the search walks and stops early in ways the suite's depths never
+// take: the root's values there are the result, and must all be exact.
+TEST(Firma, CappedDepthsKeepTheirRootLists) {
+    struct Caso {
+        int riga, limite;
+        unsigned long long mosse;
+        const char* radice;
+    };
+    const Caso casi[] = {
+        {1, 2, 20ULL,
+         "b8c6:0 h7h5:0 b8a6:0 g8h6:0 g8f6:0 a7a6:0 a7a5:0 b7b6:0 b7b5:0 c7c6:0 c7c5:0 d7d6:0 d7d5:0 e7e6:0 e7e5:0 f7f6:0 f7f5:0 g7g6:0 g7g5:0 h7h6:0"},
+        {1, 3, 461ULL,
+         "b8c6:-6 h7h5:-17 b8a6:-11 g8h6:-6 g8f6:-1 a7a6:-15 a7a5:-14 b7b6:-13 b7b5:-970 c7c6:-13 c7c5:-14 d7d6:-8 d7d5:-46 e7e6:-8 e7e5:-4 f7f6:-17 f7f5:-17 g7g6:-17 g7g5:-17 h7h6:-17"},
+        {6, 2, 33ULL,
+         "b4c3:2432 b8c6:0 b8a6:0 d8e7:0 d8f6:0 d8g5:0 d8h4:0 e8f8:0 e8e7:0 b4a5:0 b4c5:0 b4d6:0 b4e7:0 b4f8:0 h7h5:0 b4a3:0 g8h6:0 g8f6:0 g8e7:0 a7a6:0 a7a5:0 b7b6:0 b7b5:0 c7c6:0 c7c5:0 d7d6:0 d7d5:0 e5e4:0 f7f6:0 f7f5:0 g7g6:0 g7g5:0 h7h6:0"},
+        {6, 3, 972ULL,
+         "b4c3:126 b8c6:936 b8a6:931 d8e7:926 d8f6:-1384 d8g5:-1384 d8h4:-1384 e8f8:-2305 e8e7:-2305 b4a5:921 b4c5:916 b4d6:-5 b4e7:-10 b4f8:-14 h7h5:-2306 b4a3:-2308 g8h6:-2275 g8f6:-2270 g8e7:-2275 a7a6:-2304 a7a5:928 b7b6:-2302 b7b5:-1381 c7c6:-2302 c7c5:928 d7d6:-2297 d7d5:-1373 e5e4:-2313 f7f6:-2306 f7f5:-2306 g7g6:-2306 g7g5:-2306 h7h6:-2306"},
+        {23, 2, 34ULL,
+         "d8c8:4096 h5h4:-4096 g6h7:-4096 g6f5:-4096 g6e4:-4096 f6e7:-4096 f6g5:-4096 f6h4:-4096 f6f5:-4096 f6f4:-4096 f6f3:-4096 f6f2:-3072 f6e5:-4096 f6e6:-4096 f6d6:-4096 f6c6:-4096 f6b6:-4096 f6a6:-3072 g8h8:-4096 g8h7:-4096 g8f8:-4096 d8e8:-4096 d8f8:-4096 d4c2:-4096 d4e2:-4096 d4f3:-4096 d4b3:-1664 d4b5:0 d4c6:-4096 d4e6:-4096 d4f5:-4096"},
+        {23, 3, 1669ULL,
+         "d8c8:3911 h5h4:-594 g6h7:-595 g6f5:-590 g6e4:-585 f6e7:-595 f6g5:-4486 f6h4:-595 f6f5:-4486 f6f4:-4486 f6f3:-4491 f6f2:-3461 f6e5:-4486 f6e6:-4486 f6d6:-595 f6c6:-4486 f6b6:-4486 f6a6:-7144 g8h8:-595 g8h7:-595 g8f8:-595 d8e8:-4281 d8f8:-595 d4c2:-3165 d4e2:3286 d4f3:971 d4b3:1827 d4b5:931 d4c6:-3160 d4e6:-3160 d4f5:-3160"},
+        {26, 2, 45ULL,
+         "f7f6:1408 e6d7:1408 f7g8:1408 a5c7:1408 e8e7:1408"},
+        {26, 3, 277ULL,
+         "f7f6:1374 e6d7:32 f7g8:2342 a5c7:-5435 e8e7:2347"},
+        {28, 2, 28ULL,
+         "d8d1:3052 e1d2:-1044 e1c3:-1044 e1b4:-1044 e1f2:-20 d8d7:-1044 d8d6:-1044 d8d5:-1044 d8d4:-1044 d8d3:-1044 d8d2:-1044 b6b5:-1044 d8c8:-1044 d8b8:-1044 d8a8:-1044 c7c6:-1044 c7c5:-1044 g6g5:-1044 e8f8:-1044 e8e7:-1044 h8f8:-1044 e8g8:-1024 f7f6:-1044 f7f5:-1044 h6h5:-1044 h8h7:-1044 h8g8:-1044"},
+        {28, 3, 908ULL,
+         "d8d1:74 e1d2:-1036 e1c3:-1257 e1b4:-1257 e1f2:1348 d8d7:-3342 d8d6:-4024 d8d5:-4024 d8d4:-4022 d8d3:-4022 d8d2:-2441 b6b5:-2439 d8c8:-4022 d8b8:-1174 d8a8:-4022 c7c6:-3340 c7c5:-3338 g6g5:-3340 e8f8:-4022 e8e7:-3362 h8f8:-3362 e8g8:-3342 f7f6:-2439 f7f5:-3338 h6h5:-3340 h8h7:-3362 h8g8:-3362"},
+        {42, 2, 9ULL,
+         "e5d6:-3092 c5c6:-3092 e5e6:-3092 e5d5:-3092 e5d4:-3092 e5f4:-3092 e5e4:-3092"},
+        {42, 3, 163ULL,
+         "e5d6:-3086 c5c6:-3084 e5e6:-3086 e5d5:-3086 e5d4:-3086 e5f4:-3086 e5e4:-3086"},
+        {48, 2, 17ULL,
+         "h5g6:0 b5c6:-1024 b5d7:-1024 b5e8:-1024 b5c4:-1024 b5d3:-1024 b5e2:-1024 b5f1:-1024 b5a4:-1024 f4f3:-1024 f4g3:-1024 f4g4:-1024"},
+        {48, 3, 197ULL,
+         "h5g6:-966 b5c6:-2403 b5d7:-1994 b5e8:-1073 b5c4:-2403 b5d3:-2403 b5e2:-1073 b5f1:-1994 b5a4:-1994 f4f3:-1994 f4g3:-1994 f4g4:-1073"},
+        {49, 2, 13ULL,
+         "h5h6:0 b5c6:-1024 b5d7:-1024 b5e8:-1024 b5c4:-1024 b5d3:-1024 b5e2:-1024 b5f1:-1024 b5a4:-1024 h5g6:-1024 h5g4:-1024 h5h4:-1024"},
+        {49, 3, 196ULL,
+         "h5h6:8 b5c6:-97 b5d7:-97 b5e8:-97 b5c4:-2407 b5d3:-2407 b5e2:-97 b5f1:-97 b5a4:-97 h5g6:-99 h5g4:-1018 h5h4:-1018"},
+    };
+    for (const Caso& c : casi) {
+        const RigaSuite* r = nullptr;
+        for (const RigaSuite& x : righe)
+            if (x.riga == c.riga) r = &x;
+        ASSERT_NE(r, nullptr) << c.riga;
+        SCOPED_TRACE("suite line " + std::to_string(c.riga) + " at depth " + std::to_string(c.limite));
+        int profondita = 0;
+        unsigned long long mosse = 0;
+        EXPECT_EQ(Radice(*r, profondita, mosse, c.limite), c.radice);
+        EXPECT_EQ(profondita, c.limite);
+        EXPECT_EQ(mosse, c.mosse);
+    }
 }
 
 }  // namespace

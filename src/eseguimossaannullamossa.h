@@ -23,19 +23,34 @@ void TornaIndietroMossaPly(int colore, const structMossa& m);
 // The castling state after a move of the side `Colore` from `da` to `a`:
 // leaving the king's or a rook's home square ends those castlings; reaching a
 // corner of the other side ends its castling there, whether or not a rook stood on it.
+namespace arrocco {
+
+// What a move from the square (da) and to it (a) ends, per square.
+struct Perdite {
+    int da[NUMEROCASE];
+    int a[NUMEROCASE];
+};
+
+template <int Colore>
+constexpr Perdite TabellaPerdite() {
+    constexpr bool b = Colore == BIANCO;
+    Perdite t{};
+    t.da[b ? h1 : h8] = b ? ARRBIANCOCORTO : ARRNEROCORTO;
+    t.da[b ? a1 : a8] = b ? ARRBIANCOLUNGO : ARRNEROLUNGO;
+    t.da[b ? e1 : e8] = b ? ARRBIANCOCORTO | ARRBIANCOLUNGO : ARRNEROCORTO | ARRNEROLUNGO;
+    t.a[b ? h8 : h1] = b ? ARRNEROCORTO : ARRBIANCOCORTO;
+    t.a[b ? a8 : a1] = b ? ARRNEROLUNGO : ARRBIANCOLUNGO;
+    return t;
+}
+
+template <int Colore>
+inline constexpr Perdite perdite = TabellaPerdite<Colore>();
+
+}  // namespace arrocco
+
 template <int Colore>
 constexpr int StatoArroccoDopo(int arrocco, int da, int a) {
-    constexpr bool b = Colore == BIANCO;
-    constexpr int corto = b ? ARRBIANCOCORTO : ARRNEROCORTO;
-    constexpr int lungo = b ? ARRBIANCOLUNGO : ARRNEROLUNGO;
-    constexpr int cortoNemico = b ? ARRNEROCORTO : ARRBIANCOCORTO;
-    constexpr int lungoNemico = b ? ARRNEROLUNGO : ARRBIANCOLUNGO;
-    if (da == (b ? h1 : h8)) arrocco |= corto;
-    else if (da == (b ? a1 : a8)) arrocco |= lungo;
-    else if (da == (b ? e1 : e8)) arrocco |= corto | lungo;
-    if (a == (b ? h8 : h1)) arrocco |= cortoNemico;
-    else if (a == (b ? a8 : a1)) arrocco |= lungoNemico;
-    return arrocco;
+    return arrocco | arrocco::perdite<Colore>.da[da] | arrocco::perdite<Colore>.a[a];
 }
 
 // The kind a promotion of extension `est` makes.

@@ -89,7 +89,8 @@ inline int GuadagnoPosizionale(const TabellaPosizionale& pos, const structMossa&
     const auto& v = pos.Valore;
     const int a = m.CasDest;
     int guadagno = GuadagnoSemplice<Colore>(pos, m, presa);
-    switch (m.EstMossa) {
+    // Most moves are plain: one test instead of the jump.
+    if (m.EstMossa != 0) [[unlikely]] switch (m.EstMossa) {
         case ESTARRCORTO:
             guadagno += v[Colore][PZTORRE][L::torreCortaA] - v[Colore][PZTORRE][L::torreCortaDa];
             break;
@@ -161,7 +162,8 @@ template <int Colore>
 
     ArrInfoArrocco[livello + 1] = StatoArroccoDopo<Colore>(ArrInfoArrocco[livello], da, a);
 
-    switch (m.EstMossa) {
+    // Most moves are plain: one test instead of the jump.
+    if (m.EstMossa != 0) [[unlikely]] switch (m.EstMossa) {
         case 0:
             break;
         case ESTARRCORTO:
@@ -216,7 +218,8 @@ template <int Colore>
         Sc_P_C_CodP[a] = CASVUOTO;
     }
 
-    switch (m.EstMossa) {
+    // Most moves are plain: one test instead of the jump.
+    if (m.EstMossa != 0) [[unlikely]] switch (m.EstMossa) {
         case 0:
             break;
         case ESTARRCORTO:

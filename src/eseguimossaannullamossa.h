@@ -1,6 +1,7 @@
 // Making and taking back the move Mosse[lev][Z[lev]].
 #pragma once
 
+#include "insiemi.h"
 #include "lato.h"
 #include "varesterne.h"
 #include "xxx.h"
@@ -22,19 +23,34 @@ void TornaIndietroMossaPly(int colore, const structMossa& m);
 // The castling state after a move of the side `Colore` from `da` to `a`:
 // leaving the king's or a rook's home square ends those castlings; reaching a
 // corner of the other side ends its castling there, whether or not a rook stood on it.
+namespace arrocco {
+
+// What a move from the square (da) and to it (a) ends, per square.
+struct Perdite {
+    int da[NUMEROCASE];
+    int a[NUMEROCASE];
+};
+
+template <int Colore>
+constexpr Perdite TabellaPerdite() {
+    constexpr bool b = Colore == BIANCO;
+    Perdite t{};
+    t.da[b ? h1 : h8] = b ? ARRBIANCOCORTO : ARRNEROCORTO;
+    t.da[b ? a1 : a8] = b ? ARRBIANCOLUNGO : ARRNEROLUNGO;
+    t.da[b ? e1 : e8] = b ? ARRBIANCOCORTO | ARRBIANCOLUNGO : ARRNEROCORTO | ARRNEROLUNGO;
+    t.a[b ? h8 : h1] = b ? ARRNEROCORTO : ARRBIANCOCORTO;
+    t.a[b ? a8 : a1] = b ? ARRNEROLUNGO : ARRBIANCOLUNGO;
+    return t;
+}
+
+template <int Colore>
+inline constexpr Perdite perdite = TabellaPerdite<Colore>();
+
+}  // namespace arrocco
+
 template <int Colore>
 constexpr int StatoArroccoDopo(int arrocco, int da, int a) {
-    constexpr bool b = Colore == BIANCO;
-    constexpr int corto = b ? ARRBIANCOCORTO : ARRNEROCORTO;
-    constexpr int lungo = b ? ARRBIANCOLUNGO : ARRNEROLUNGO;
-    constexpr int cortoNemico = b ? ARRNEROCORTO : ARRBIANCOCORTO;
-    constexpr int lungoNemico = b ? ARRNEROLUNGO : ARRBIANCOLUNGO;
-    if (da == (b ? h1 : h8)) arrocco |= corto;
-    else if (da == (b ? a1 : a8)) arrocco |= lungo;
-    else if (da == (b ? e1 : e8)) arrocco |= corto | lungo;
-    if (a == (b ? h8 : h1)) arrocco |= cortoNemico;
-    else if (a == (b ? a8 : a1)) arrocco |= lungoNemico;
-    return arrocco;
+    return arrocco | arrocco::perdite<Colore>.da[da] | arrocco::perdite<Colore>.a[a];
 }
 
 // The kind a promotion of extension `est` makes.
@@ -73,7 +89,8 @@ inline int GuadagnoPosizionale(const TabellaPosizionale& pos, const structMossa&
     const auto& v = pos.Valore;
     const int a = m.CasDest;
     int guadagno = GuadagnoSemplice<Colore>(pos, m, presa);
-    switch (m.EstMossa) {
+    // Most moves are plain: one test instead of the jump.
+    if (m.EstMossa != 0) [[unlikely]] switch (m.EstMossa) {
         case ESTARRCORTO:
             guadagno += v[Colore][PZTORRE][L::torreCortaA] - v[Colore][PZTORRE][L::torreCortaDa];
             break;
@@ -88,6 +105,152 @@ inline int GuadagnoPosizionale(const TabellaPosizionale& pos, const structMossa&
     }
     return guadagno;
 }
+
+// The make and take-back themselves, inline for a walk that knows its side.
+namespace mossa {
+
+// The piece on `casa` leaves `pezzi`: the last live entry takes its slot and the
+// cell of that entry's square gets the slot's index. When the piece is itself
+// the last entry it is copied onto its own slot.
+inline void TogliDallaLista(int casa, int* pezzi, int& ub) {
+    const int indice = IndiceCella(Sc_P_C_CodP[casa]);
+    const int ultimo = pezzi[ub];
+    int& cellaUltimo = Sc_P_C_CodP[CasaVoce(ultimo)];
+    pezzi[indice] = ultimo;
+    cellaUltimo = CambiaIndice(cellaUltimo, indice);
+    ub--;
+}
+
+// Appends the piece of kind `tipo` on `casa` at the end of `pezzi`.
+inline void RimettiInLista(int casa, int tipo, int coloreBit, int* pezzi, int& ub) {
+    ub++;
+    pezzi[ub] = Voce(casa, tipo);
+    Sc_P_C_CodP[casa] = Cella(ub, coloreBit | tipo);
+}
+
+// The piece on `da` goes to `a`, which must be empty or already emptied.
+inline void Sposta(int da, int a, int voce, int* pezzi) {
+    const int cella = Sc_P_C_CodP[da];
+    pezzi[IndiceCella(cella)] = voce;
+    Sc_P_C_CodP[a] = cella;
+    Sc_P_C_CodP[da] = CASVUOTO;
+}
+
+// The bit sets of the search follow every change of square.
+inline void CambiaInsieme(int colore, int tipo, Insieme caselle) {
+    InsiemiPezzi[colore][tipo] ^= caselle;
+    InsiemiColore[colore] ^= caselle;
+}
+
+template <int Colore>
+[[gnu::always_inline]] inline void Esegui(const structMossa& m, int livello) {
+    using L = Lato<Colore>;
+    int* const pezzi = L::Pezzi();
+    const int da = m.CasPart;
+    const int a = m.CasDest;
+    const int tipo = m.CodPMosso;
+    const int cellaPresa = Sc_P_C_CodP[a];
+    // The positional balance of the new ply.
+    const int guadagno = GuadagnoPosizionale<Colore>(*TabellaDellaFase, m, TipoCella(cellaPresa));
+    BilancioPly[livello + 1] = BilancioPly[livello] + (Colore == BIANCO ? guadagno : -guadagno);
+    if (cellaPresa != CASVUOTO) {
+        TogliDallaLista(a, L::PezziNemici(), L::UbNemico());
+        CambiaInsieme(L::nemico, TipoCella(cellaPresa), Bit(a));
+    }
+    Sposta(da, a, Voce(a, tipo), pezzi);
+    CambiaInsieme(Colore, tipo, Bit(da) | Bit(a));
+
+    ArrInfoArrocco[livello + 1] = StatoArroccoDopo<Colore>(ArrInfoArrocco[livello], da, a);
+
+    // Most moves are plain: one test instead of the jump.
+    if (m.EstMossa != 0) [[unlikely]] switch (m.EstMossa) {
+        case 0:
+            break;
+        case ESTARRCORTO:
+            Sposta(L::torreCortaDa, L::torreCortaA, Voce(L::torreCortaA, PZTORRE), pezzi);
+            CambiaInsieme(Colore, PZTORRE, Bit(L::torreCortaDa) | Bit(L::torreCortaA));
+            break;
+        case ESTARRLUNGO:
+            Sposta(L::torreLungaDa, L::torreLungaA, Voce(L::torreLungaA, PZTORRE), pezzi);
+            CambiaInsieme(Colore, PZTORRE, Bit(L::torreLungaDa) | Bit(L::torreLungaA));
+            break;
+        case ESTENPASS: {
+            // The pawn taken stands behind the target square.
+            const int casaPedone = a - L::passo;
+            TogliDallaLista(casaPedone, L::PezziNemici(), L::UbNemico());
+            Sc_P_C_CodP[casaPedone] = CASVUOTO;
+            CambiaInsieme(L::nemico, PZPEDONE, Bit(casaPedone));
+            break;
+        }
+        case ESTPROMDONNA:
+        case ESTPROMCAV:
+        case ESTPROMTORRE:
+        case ESTPROMALFIERE: {
+            const int nuovo = PezzoPromosso(m.EstMossa);
+            const int k = IndiceCella(Sc_P_C_CodP[a]);
+            pezzi[k] = Voce(a, nuovo);
+            Sc_P_C_CodP[a] = Cella(k, L::propri | nuovo);
+            InsiemiPezzi[Colore][PZPEDONE] ^= Bit(a);
+            InsiemiPezzi[Colore][nuovo] ^= Bit(a);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// The castling state of ply lev was never changed by the make, so it is left alone.
+template <int Colore>
+[[gnu::always_inline]] inline void TornaIndietro(const structMossa& m) {
+    using L = Lato<Colore>;
+    int* const pezzi = L::Pezzi();
+    const int da = m.CasPart;
+    const int a = m.CasDest;
+    pezzi[IndiceCella(Sc_P_C_CodP[a])] = Voce(da, m.CodPMosso);
+    Sc_P_C_CodP[da] = Sc_P_C_CodP[a];
+    CambiaInsieme(Colore, m.CodPMosso, Bit(da) | Bit(a));
+
+    // The captured piece comes back at the end of its list.
+    if (m.CodPCatt != PZVUOTO) {
+        RimettiInLista(a, m.CodPCatt, L::avversari, L::PezziNemici(), L::UbNemico());
+        CambiaInsieme(L::nemico, m.CodPCatt, Bit(a));
+    } else {
+        Sc_P_C_CodP[a] = CASVUOTO;
+    }
+
+    // Most moves are plain: one test instead of the jump.
+    if (m.EstMossa != 0) [[unlikely]] switch (m.EstMossa) {
+        case 0:
+            break;
+        case ESTARRCORTO:
+            Sposta(L::torreCortaA, L::torreCortaDa, Voce(L::torreCortaDa, PZTORRE), pezzi);
+            CambiaInsieme(Colore, PZTORRE, Bit(L::torreCortaDa) | Bit(L::torreCortaA));
+            break;
+        case ESTARRLUNGO:
+            Sposta(L::torreLungaA, L::torreLungaDa, Voce(L::torreLungaDa, PZTORRE), pezzi);
+            CambiaInsieme(Colore, PZTORRE, Bit(L::torreLungaDa) | Bit(L::torreLungaA));
+            break;
+        case ESTENPASS:
+            RimettiInLista(a - L::passo, PZPEDONE, L::avversari, L::PezziNemici(), L::UbNemico());
+            CambiaInsieme(L::nemico, PZPEDONE, Bit(a - L::passo));
+            break;
+        case ESTPROMDONNA:
+        case ESTPROMCAV:
+        case ESTPROMTORRE:
+        case ESTPROMALFIERE: {
+            const int k = IndiceCella(Sc_P_C_CodP[da]);
+            pezzi[k] = Voce(da, PZPEDONE);
+            Sc_P_C_CodP[da] = Cella(k, L::propri | PZPEDONE);
+            InsiemiPezzi[Colore][PZPEDONE] ^= Bit(a);
+            InsiemiPezzi[Colore][PezzoPromosso(m.EstMossa)] ^= Bit(a);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace mossa
 
 // Making and taking back a capture leaves the taken piece at the end of its
 // list: the piece on `casa` (of either colour) and the last entry of its list

@@ -68,26 +68,37 @@ struct Cammino {
         return &bersagli;
     }
 
-    // Makes the next move of the ply and goes one ply down.
-    const structMossa& Scendi() {
+    // Makes the next move of the ply and goes one ply down. `Lato`, when
+    // given, is the side to move (turno), known where the walk is compiled.
+    template <int Lato = -1>
+    [[gnu::always_inline]] const structMossa& Scendi() {
         const structMossa& m = Mosse[ply][++Z[ply]];
-        EseguiMossaPly(turno, m, ply);
+        if constexpr (Lato < 0)
+            EseguiMossaPly(turno, m, ply);
+        else
+            mossa::Esegui<Lato>(m, ply);
         mosse++;
         ply++;
         turno ^= 1;
         return m;
     }
 
-    // Goes one ply up and takes back the move that led down.
-    void Risali() {
+    // Goes one ply up and takes back the move that led down (`Lato`, when
+    // given, the side that made it).
+    template <int Lato = -1>
+    [[gnu::always_inline]] void Risali() {
         ply--;
         turno ^= 1;
-        TornaIndietroMossaPly(turno, Mosse[ply][Z[ply]]);
+        if constexpr (Lato < 0)
+            TornaIndietroMossaPly(turno, Mosse[ply][Z[ply]]);
+        else
+            mossa::TornaIndietro<Lato>(Mosse[ply][Z[ply]]);
     }
 
     // The move just made left its king capturable: back up, take it back, drop it.
+    template <int Lato = -1>
     void Taglia() {
-        Risali();
+        Risali<Lato>();
         ScartaMossa(ply);
     }
 
@@ -104,7 +115,11 @@ struct Cammino {
 
     // Every move of the ply (> 1) has been tried: its value goes to the move of
     // the parent ply that led here, or, with no move at all, mate or stalemate does.
-    void ChiudiPly() {
+    // True when the parent ply's move was dropped, which leaves ply - 2.
+    // `Lato`, when given, is the side to move on this ply.
+    template <int Lato = -1>
+    [[gnu::always_inline]] bool ChiudiPly() {
+        constexpr int padre = Lato < 0 ? -1 : 1 - Lato;
         const int c = ply;
         const int p = c - 1;
         if (NrMosse[c] > 0) {
@@ -132,13 +147,47 @@ struct Cammino {
         const int g = p - 1;
         if (p > 1 && Z[g] > 1 && -ArrValMax[p] <= ArrValMax[g]) {
             ArrValMax[p] = -INFINITO;
-            Risali();
+            Risali<padre>();
             Z[p] = 0;
             NrMosse[p] = 0;
-            Taglia();
-            return;
+            Taglia<Lato>();
+            return true;
         }
-        Risali();
+        Risali<padre>();
+        return false;
+    }
+
+    // Every move of the ply before the last but one (this ply): each made, the
+    // ply it leads to generated and counted at once, its value backed up, and
+    // the move taken back, in one tight loop. Ends with the ply exhausted
+    // (true), its parent's move dropped (true, two plies up), or the search
+    // abandoned (false).
+    template <int Lato>
+    [[gnu::noinline]] bool PlyPenultimo(unsigned long long& prossimoControllo, unsigned long long passo) {
+        const int q = ply;
+        while (Z[q] < NrMosse[q]) {
+            if (mosse >= prossimoControllo) {
+                prossimoControllo = mosse + passo;
+                if (ControlloRicerca(mosse)) return false;
+            }
+            BersagliPadre* prima = Bersagli();
+            const structMossa& m = Scendi<Lato>();
+            // Its best value matters only while it is below minus this ply's
+            // best: from there on this ply's best and ordering square stay
+            // as they are, and the value of this ply's move is read no more
+            // (below ply 1; the root's values are the result).
+            const int bastante = q > 1 ? -ArrValMax[q] : INFINITO;
+            unsigned long long contate = 0;
+            if (ContaUltimoPly(1 - Lato, ply, m, contate, bastante, prima) != FALSE) {
+                Taglia<Lato>();
+                continue;
+            }
+            mosse += contate;
+            // The count leaves nothing to walk on the ply it counted.
+            Z[ply] = 0;
+            if (ChiudiPly<1 - Lato>()) return true;
+        }
+        return true;
     }
 };
 
@@ -203,6 +252,16 @@ void RicorsioneManager() {
         // made only when its ply + 1 < level, so the ply it leads to is never a
         // leaf and is always generated in full.
         if (Z[c.ply] < NrMosse[c.ply]) {
+            if (c.ply + 2 >= level) {
+                // The ply before the leaves is generated and counted at once.
+                const bool finito = c.turno == NERO ? c.PlyPenultimo<NERO>(prossimoControllo, PASSOCONTROLLO)
+                                                    : c.PlyPenultimo<BIANCO>(prossimoControllo, PASSOCONTROLLO);
+                if (!finito) {
+                    RicercaAbbandonata = true;
+                    break;
+                }
+                continue;
+            }
             if (c.mosse >= prossimoControllo) {
                 prossimoControllo = c.mosse + PASSOCONTROLLO;
                 if (ControlloRicerca(c.mosse)) {
@@ -210,25 +269,7 @@ void RicorsioneManager() {
                     break;
                 }
             }
-            const bool penultimo = c.ply + 2 >= level;
-            BersagliPadre* prima = penultimo ? c.Bersagli() : nullptr;
             const structMossa& m = c.Scendi();
-            if (penultimo) {
-                // The ply before the leaves: generated and counted at once.
-                // Its best value matters only while it is below minus the
-                // parent ply's best: from there on the parent's best and
-                // ordering square stay as they are, and the value of the
-                // parent's move is read no more (below ply 1; the root's
-                // values are the result).
-                const int p = c.ply - 1;
-                const int bastante = p > 1 ? -ArrValMax[p] : INFINITO;
-                unsigned long long contate = 0;
-                if (ContaUltimoPly(c.turno, c.ply, m, contate, bastante, prima) != FALSE)
-                    c.Taglia();
-                else
-                    c.mosse += contate;
-                continue;
-            }
             if (c.ply <= levelm2) c.Ordina();
             c.contiNodo = 0;
             if (GeneraPly(c.turno, c.ply, m) != FALSE) c.Taglia();

@@ -163,8 +163,8 @@ template <int Mosso>
 struct LegalitaNodo {
     static constexpr int altro = 1 - Mosso;
     int re;            // the king's square, -1 without a king
-    Insieme scacchi;   // the other side's pieces that attack it
-    Insieme inchiodati;  // own pieces alone between it and a slider of the other side
+    Insieme scacchi = 0;     // the other side's pieces that attack it
+    Insieme inchiodati = 0;  // own pieces alone between it and a slider of the other side
 
     void Prepara() {
         const Insieme* mio = InsiemiPezzi[Mosso];

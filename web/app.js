@@ -35,8 +35,8 @@ const state = {
 }
 
 const board = new Board(ui.board, (from, to, fromPointer) => {
-    const moves = state.pos.legal.filter((m) => m.move.startsWith(from + to))
-    if (!moves.length || !canPlay()) {
+    const moves = canPlay() ? state.pos.legal.filter((m) => m.move.startsWith(from + to)) : []
+    if (!moves.length) {
         if (!fromPointer) setMessage(`Illegal move: ${from}${to}`)
         return false
     }
@@ -193,6 +193,11 @@ async function show(game, {animate = false, settings = true} = {}) {
         state.viewPly = null
     }
     state.game = game
+    // Until the engine has described it, the game takes no move: what the
+    // board and the move field show may still be the game before.
+    state.pos = null
+    ui.moveInput.readOnly = true
+    board.allow([], game.side)
     setCurrentId(game.id)
     const pos = await engine.describe(engineGame(game))
     if (gen !== state.generation) return

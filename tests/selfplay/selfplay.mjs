@@ -16,12 +16,11 @@
 // stalemate the program must say that it has no legal move. Any illegal or
 // malformed move, unexpected line, crash, non-zero exit or a wait longer than
 // the timeout fails the run (exit status 1) with the tail of the dialogue.
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 
-const NO_MOVE = 'TEVRA nessuna mossa legale per la posizione';
+import { Failure, NO_MOVE, Processo, describeExit, findMove, rng } from '../uci/processo.mjs';
+
 const BANNER = ['TEVRA  Giocatore di scacchi artificiale di Lurandi', 'Versione 05/12/2004',
   '"help" mostra la lista dei comandi principali.'];
 const NO_MOVE_OPPONENT = 'nessuna mossa legale per la posizione del giocatore avversario';
@@ -55,70 +54,13 @@ try {
   process.exit(1);
 }
 
-class Failure extends Error {}
-
-// Seeded generator (mulberry32): the same seed gives the same opponent moves.
-function rng(seed) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-
 // The program as a child process in a fresh working directory (it writes its
-// trace file there), read line by line.
-class Engine {
-  constructor(bin) {
-    this.dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tevra-selfplay-'));
-    this.log = [];
-    this.lines = [];
-    this.waiter = null;
-    this.partial = '';
-    this.stderr = '';
-    this.exit = null;
-    this.proc = spawn(bin, [], { cwd: this.dir, stdio: ['pipe', 'pipe', 'pipe'] });
-    this.proc.stdin.on('error', () => {}); // a dead program shows up as its exit
-    this.proc.stdout.setEncoding('latin1');
-    this.proc.stdout.on('data', (d) => {
-      const parts = (this.partial + d).split('\n');
-      this.partial = parts.pop();
-      for (const l of parts) { this.log.push(`< ${l}`); this.lines.push(l); }
-      this.wake();
-    });
-    this.proc.stderr.setEncoding('latin1');
-    this.proc.stderr.on('data', (d) => { this.stderr += d; });
-    this.exited = new Promise((resolve) => {
-      this.proc.on('error', (e) => { this.exit = { error: e.message }; this.wake(); resolve(this.exit); });
-      this.proc.on('close', (code, signal) => { this.exit = { code, signal }; this.wake(); resolve(this.exit); });
-    });
-  }
-
-  wake() { if (this.waiter) { const w = this.waiter; this.waiter = null; w(); } }
-
-  send(text) {
-    this.log.push(`> ${text}`);
-    this.proc.stdin.write(text + '\n');
-  }
-
-  // The next non-empty line of output.
+// trace file there); its blank lines are skipped.
+class Engine extends Processo {
   async line(what, timeoutSec) {
-    const deadline = Date.now() + timeoutSec * 1000;
     for (;;) {
-      while (this.lines.length) {
-        const l = this.lines.shift();
-        if (l.trim() !== '') return l;
-      }
-      if (this.exit) throw new Failure(`the program ended (${describeExit(this.exit)}) while ${what}`);
-      const left = deadline - Date.now();
-      if (left <= 0) throw new Failure(`no answer within ${timeoutSec} s while ${what}`);
-      await new Promise((resolve) => {
-        const t = setTimeout(resolve, left);
-        this.waiter = () => { clearTimeout(t); resolve(); };
-      });
+      const l = await super.line(what, timeoutSec);
+      if (l.trim() !== '') return l;
     }
   }
 
@@ -126,34 +68,11 @@ class Engine {
     this.send('quit');
     const l = await this.line('waiting for the farewell of "quit"', timeoutSec);
     if (l !== 'TEVRA>') throw new Failure(`"quit" answered ${JSON.stringify(l)}, expected "TEVRA>"`);
-    const t = setTimeout(() => this.proc.kill('SIGKILL'), timeoutSec * 1000);
-    const exit = await this.exited;
-    clearTimeout(t);
+    const exit = await this.waitExit(timeoutSec);
     if (exit.error || exit.code !== 0 || exit.signal) throw new Failure(`the program ended with ${describeExit(exit)} after "quit"`);
     const rest = this.lines.filter((x) => x.trim() !== '');
     if (rest.length) throw new Failure(`output after "quit": ${JSON.stringify(rest)}`);
   }
-
-  kill() { if (!this.exit) this.proc.kill('SIGKILL'); }
-  cleanup() { fs.rmSync(this.dir, { recursive: true, force: true }); }
-}
-
-function describeExit(e) {
-  if (e.error) return `failed to start: ${e.error}`;
-  return e.signal ? `signal ${e.signal}` : `exit status ${e.code}`;
-}
-
-// The chess.js move that the program's text names, or a Failure. The text is
-// the coordinate form: four characters, plus q or n for a promotion only.
-function findMove(game, text) {
-  const m = /^([a-h][1-8])([a-h][1-8])([qn]?)$/.exec(text);
-  if (!m) throw new Failure(`malformed move text ${JSON.stringify(text)}`);
-  const [, from, to, promo] = m;
-  const cands = game.moves({ verbose: true }).filter((x) => x.from === from && x.to === to);
-  if (!cands.length) throw new Failure(`illegal move ${text}`);
-  if (cands[0].promotion && !promo) throw new Failure(`promotion ${text} carries no piece letter`);
-  if (!cands[0].promotion && promo) throw new Failure(`move ${text} carries a promotion letter but is no promotion`);
-  return cands.find((x) => (x.promotion || '') === promo);
 }
 
 async function programMove(eng, game, timeout) {
@@ -167,7 +86,7 @@ async function programMove(eng, game, timeout) {
   try {
     mv = findMove(game, m[1]);
   } catch (e) {
-    if (e instanceof Failure) e.message += ` in ${game.fen()} after ${game.history().length} plies`;
+    if (e instanceof Failure) e.message += ` after ${game.history().length} plies`;
     throw e;
   }
   game.move(mv);
@@ -285,10 +204,7 @@ async function main() {
   } catch (e) {
     eng.kill();
     if (!(e instanceof Failure)) throw e;
-    console.log(`FAIL: ${e.message}`);
-    console.log('last lines of the dialogue (> sent, < received):');
-    for (const l of eng.log.slice(-30)) console.log(`  ${l}`);
-    if (eng.stderr) console.log(`stderr of the program:\n${eng.stderr.split('\n').slice(0, 60).join('\n')}`);
+    eng.report(e);
     eng.cleanup();
     process.exit(1);
   }

@@ -355,10 +355,11 @@ class UltimoPly : GenerazioneUltimoPly {
     // best raised into ArrValMax[ply]; the counters left as that loop leaves
     // them. The moves are taken in the order that raises the best soonest, so
     // that most are dropped by a bound alone. Once the best reaches
-    // `bastante` the valuing stops (the best is then a lower bound).
-    void Valuta(int bastante_) {
+    // `bastante` the valuing stops (the best is then a lower bound); a best
+    // up to `pavimento` need not be told apart, so the valuing starts there.
+    void Valuta(int bastante_, int pavimento) {
         bastante = bastante_;
-        migliore = ArrValMax[ply];
+        migliore = Massimo(ArrValMax[ply], pavimento);
         bilancioNodo = BilancioPly[ply];
         margine = GuadagnoMassimo[Mosso] - (lato == BIANCO ? bilancioNodo : -bilancioNodo);
         valorePadre = padre.ValoreNodo;
@@ -638,8 +639,8 @@ class UltimoPly : GenerazioneUltimoPly {
 };
 
 template <int Mosso>
-int ContaUltimo(int ply, const structMossa& padre, int bastante, unsigned long long& contate,
-                BersagliPadre* prima) {
+int ContaUltimo(int ply, const structMossa& padre, int bastante, int pavimento,
+                unsigned long long& contate, BersagliPadre* prima) {
     UltimoPly<Mosso> u(ply, padre);
     if ((prima ? u.GeneraDa(*prima) : u.Genera()) != FALSE) {
         NrMosse[ply] = 0;
@@ -647,7 +648,7 @@ int ContaUltimo(int ply, const structMossa& padre, int bastante, unsigned long l
     }
     contate = static_cast<unsigned long long>(u.Pseudolegali());
     u.Legalita();
-    u.Valuta(bastante);
+    u.Valuta(bastante, pavimento);
     u.OrdinaPrese();
     return FALSE;
 }
@@ -673,9 +674,9 @@ int ContaLegaliUltimoPly(int colore, int ply, const structMossa& padre) {
 }
 
 int ContaUltimoPly(int colore, int ply, const structMossa& padre, unsigned long long& contate,
-                   int bastante, BersagliPadre* prima) {
-    return colore == NERO ? ContaUltimo<NERO>(ply, padre, bastante, contate, prima)
-                          : ContaUltimo<BIANCO>(ply, padre, bastante, contate, prima);
+                   int bastante, BersagliPadre* prima, int pavimento) {
+    return colore == NERO ? ContaUltimo<NERO>(ply, padre, bastante, pavimento, contate, prima)
+                          : ContaUltimo<BIANCO>(ply, padre, bastante, pavimento, contate, prima);
 }
 
 void PreparaBersagliPadre(int colore, int ply, BersagliPadre& b) {

@@ -247,9 +247,10 @@ class UltimoPly : GenerazioneUltimoPly {
             const bool conPresa = (p.bersagli & avversari) != 0 || p.promozione;
             conPrese = (conPrese & ~(1u << i)) | (unsigned{conPresa} << i);
         }
-        // A pawn's pushes are empty squares: what the pieces take is what they reach.
+        // What the pieces take, read off those that take something (a pawn's
+        // pushes are empty squares, and a promoting pawn's pushes too).
         Insieme raggiunte = 0;
-        for (int i = 0; i < nPezzi; i++) raggiunte |= pezzi[i].bersagli;
+        for (unsigned b = conPrese; b; b &= b - 1) raggiunte |= pezzi[std::countr_zero(b)].bersagli;
         if (indiceRe >= 0) {
             const int liberi = ArrocchiLiberi<Mosso>(ArrInfoArrocco[ply], occupate);
             arrocchi |= liberi;

@@ -624,10 +624,16 @@ class UltimoPly : GenerazioneUltimoPly {
             const CaseSopra& sopra = Sopra[Mosso][p.tipo];
             if (sopra.alto <= sogliaLibera) continue;
             const int presoSeAttaccato = valoriFoglia[p.tipo];
-            b = (b & ~attaccate & linee & sopra.Di(sogliaLibera, tabella)) |
-                (b & ~attaccate & ~linee & sopra.Di(soglia + sicuraFuori, tabella)) |
-                (b & attaccate & linee & sopra.Di(soglia + Massimo(sicura, presoSeAttaccato), tabella)) |
-                (b & attaccate & ~linee & sopra.Di(soglia + Massimo(sicuraFuori, presoSeAttaccato), tabella));
+            if (sicura == sicuraFuori) {
+                // No slider's line matters: two thresholds, not four.
+                b = (b & ~attaccate & sopra.Di(sogliaLibera, tabella)) |
+                    (b & attaccate & sopra.Di(soglia + Massimo(sicura, presoSeAttaccato), tabella));
+            } else {
+                b = (b & ~attaccate & linee & sopra.Di(sogliaLibera, tabella)) |
+                    (b & ~attaccate & ~linee & sopra.Di(soglia + sicuraFuori, tabella)) |
+                    (b & attaccate & linee & sopra.Di(soglia + Massimo(sicura, presoSeAttaccato), tabella)) |
+                    (b & attaccate & ~linee & sopra.Di(soglia + Massimo(sicuraFuori, presoSeAttaccato), tabella));
+            }
             // A quiet move's gain is its piece's step in the table (nothing
             // taken, no promotion): GuadagnoSemplice's, read off the row at hand.
             for (; b; b &= b - 1) {

@@ -30,6 +30,12 @@ inline Insieme Linea(int re, int s) {
     return (Ortogonali(re, 0) & Ortogonali(s, 0)) | Bit(s);
 }
 
+// Per ply, the plain move (its from-square * 64 + its to-square) that last
+// took the best to `bastante`: after the next move of the ply above it most
+// often does so again, so it is valued before the other plain moves (the
+// order of the moves never changes a best below `bastante`).
+unsigned short Confutazione[MAXLEV];
+
 // The ply `ply` of the side Mosso, reached by `padre`, whose moves lead to
 // leaves: generated (Genera), its illegal moves found (Legalita), its moves
 // valued (Valuta), then the captures' order replayed (OrdinaPrese).
@@ -371,6 +377,7 @@ class UltimoPly : GenerazioneUltimoPly {
         valoriFoglia[PZCAVALLO] = ArrValoreCavallo[livello];
         valoriFoglia[PZRE] = 0;
 
+        ValutaConfutazione();
         ValutaPreseEPromozioni();
         // Castling and en passant are valued for their legality too.
         ValutaSpeciali();
@@ -584,6 +591,28 @@ class UltimoPly : GenerazioneUltimoPly {
         }
     }
 
+    // The targets of p's legal plain moves (a promoting pawn has none).
+    Insieme Piane(const Pezzo& p) const {
+        return p.promozione ? 0 : p.bersagli & ~p.illegali & ~occupate;
+    }
+
+    // The plain move that took the best to `bastante` after an earlier move
+    // of the ply above (Confutazione), valued before all others when it is a
+    // legal plain move here: most counts end at `bastante`, often by it.
+    void ValutaConfutazione() {
+        // Its piece's record is found through the node above's (GeneraDa).
+        if (!inPrestito) return;
+        if (-valorePadre + margine <= migliore) return;
+        const int da = Confutazione[ply] >> 6;
+        const int a = Confutazione[ply] & 63;
+        const int i = inPrestito->su[da];
+        if (i < 0) return;
+        const Pezzo& p = pezzi[i];
+        if (!(Piane(p) & Bit(a))) return;
+        const int* tabella = TabellaDellaFase->Valore[Mosso][p.tipo];
+        ValutaMossa({da, a, p.tipo, PZVUOTO, 0, -valorePadre}, tabella[a] - tabella[da]);
+    }
+
     // Plain moves, all worth the same material: none needs a look when no
     // positional gain lets the first raise the best; otherwise only the
     // targets whose gain in the table passes a threshold.
@@ -612,8 +641,8 @@ class UltimoPly : GenerazioneUltimoPly {
         DueMigliori(colpitiFissi | colpitiScorrevoli, primoTutti, secondoTutti, casaPrimoTutti);
         for (int i = 0; i < nPezzi; i++) {
             const Pezzo& p = pezzi[i];
-            Insieme b = p.bersagli & ~p.illegali & ~occupate;
-            if (!b || p.promozione) continue;
+            Insieme b = Piane(p);
+            if (!b) continue;
             const int* tabella = posizionali[Mosso][p.tipo];
             const int sicura = p.s == casaPrimo ? secondo : primo;
             const int sicuraFuori = p.s == casaPrimoTutti ? secondoTutti : primoTutti;
@@ -639,7 +668,10 @@ class UltimoPly : GenerazioneUltimoPly {
             for (; b; b &= b - 1) {
                 const int a = std::countr_zero(b);
                 ValutaMossa({p.s, a, p.tipo, PZVUOTO, 0, -valorePadre}, tabella[a] - tabella[p.s]);
-                if (migliore >= bastante) return;
+                if (migliore >= bastante) {
+                    Confutazione[ply] = static_cast<unsigned short>(p.s * 64 + a);
+                    return;
+                }
             }
         }
     }

@@ -57,15 +57,17 @@ class UltimoPly : GenerazioneUltimoPly {
     AttacchiNodo nodo;        // what the other side attacks here
     int illegaliSpeciali = 0; // castlings and en passant captures found illegal by their leaf
 
-    // What the valuing steps share: the ply's best so far, the node's
-    // positional balance, the most a move gains in the table, the value of
-    // the parent move, and the value of each kind taken at the leaves.
-    int migliore = 0;
-    int bilancioNodo = 0;
-    int margine = 0;
+    // What the valuing steps share, set by Valuta: the ply's best so far,
+    // the node's positional balance, the most a move gains in the table,
+    // the value of the parent move (also the castlings' and en passant's
+    // records', which the legal counts make too), and the value of each kind
+    // taken at the leaves.
+    int migliore;
+    int bilancioNodo;
+    int margine;
     int valorePadre = 0;
-    int valoriFoglia[NUMEROPEZZI] = {};
-    int bastante = INFINITO;  // a best this high ends the valuing
+    int valoriFoglia[NUMEROPEZZI];
+    int bastante;  // a best this high ends the valuing
     // The records of the node above, borrowed and changed in place by
     // GeneraDa, and each record changed there as it was, put back at the end.
     BersagliPadre* inPrestito = nullptr;
@@ -447,9 +449,13 @@ class UltimoPly : GenerazioneUltimoPly {
         static_assert(VALOREBASEDONNA > VALOREBASETORRE && VALOREBASETORRE > VALOREBASEALFIERE &&
                       VALOREBASEALFIERE == VALOREBASECAVALLO && VALOREBASECAVALLO > VALOREBASEPEDONE);
         static constexpr int tipi[] = {PZDONNA, PZTORRE, PZALFIERE, PZCAVALLO, PZPEDONE};
+        // The kinds taken, until none is left.
+        Insieme restanti = presi;
         for (const int presa : tipi) {
-            const Insieme vittime = presi & suo[presa];
+            if (!restanti) return;
+            const Insieme vittime = restanti & suo[presa];
             if (!vittime) continue;
+            restanti &= ~vittime;
             const int valore = valori[presa] - valorePadre;
             for (unsigned pp = conPrese; pp; pp &= pp - 1) {
                 const Pezzo& p = pezzi[std::countr_zero(pp)];

@@ -68,6 +68,7 @@ class UltimoPly : GenerazioneUltimoPly {
     int valorePadre = 0;
     int valoriFoglia[NUMEROPEZZI];
     int bastante;  // a best this high ends the valuing
+    bool senzaArrocco;  // the other side may castle after no move here
     // The records of the node above, borrowed and changed in place by
     // GeneraDa, and each record changed there as it was, put back at the end.
     BersagliPadre* inPrestito = nullptr;
@@ -378,6 +379,9 @@ class UltimoPly : GenerazioneUltimoPly {
         valoriFoglia[PZTORRE] = ArrValoreTorre[livello];
         valoriFoglia[PZCAVALLO] = ArrValoreCavallo[livello];
         valoriFoglia[PZRE] = 0;
+        // A right lost stays lost.
+        constexpr int arrocchiLato = Lato<lato>::bitCorto | Lato<lato>::bitLungo;
+        senzaArrocco = (ArrInfoArrocco[ply] & arrocchiLato) == arrocchiLato;
 
         ValutaConfutazione();
         ValutaPreseEPromozioni();
@@ -415,13 +419,22 @@ class UltimoPly : GenerazioneUltimoPly {
         // The moved piece taken where it lands.
         if (catture & Bit(a)) minimo = Massimo(minimo, valoriFoglia[PezzoArrivato(m)]);
         if (limite - minimo <= migliore) return;
-        // With a capture at hand, the other side's best is its best capture
-        // (en passant and castling are worth less), unless one of its pawns
-        // may promote.
-        if (minimo > 0 && !(m2[PZPEDONE] & (lato == BIANCO ? TRAVERSA7 : TRAVERSA2))) {
-            valmax = minimo - limite;
-            migliore = limite - minimo;
-            return;
+        if (!(m2[PZPEDONE] & (lato == BIANCO ? TRAVERSA7 : TRAVERSA2))) {
+            // With a capture at hand, the other side's best is its best
+            // capture (en passant and castling are worth less), unless one of
+            // its pawns may promote.
+            if (minimo > 0) {
+                valmax = minimo - limite;
+                migliore = limite - minimo;
+                return;
+            }
+            // Without one, and with no castling nor en passant, its best is
+            // a move worth nothing, or none: the move is worth its bound.
+            if (senzaArrocco && !(m.CodPMosso == PZPEDONE && a - da == -2 * Lato<lato>::passo)) {
+                valmax = -limite;
+                migliore = limite;
+                return;
+            }
         }
         // The leaf in full, from the attacks just worked out.
         Insieme mossi[NUMEROPEZZI];

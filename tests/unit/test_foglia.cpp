@@ -456,6 +456,7 @@ TEST(Foglia, AgreesInBuiltCorners) {
         {"4k3/8/8/8/8/3q4/2P1P3/r2QK2R w K - 0 1", "in check, captures before and after the king"},
         {"4k3/3p4/8/4P3/8/1n6/3N3b/R3K2R b KQ - 0 1",
          "castling and en passant before or after the pieces that take"},
+        {"4k3/2p5/8/3P4/8/8/8/4K3 w - - 0 1", "a double step of the last ply taken en passant at its leaf"},
     };
     for (const Angolo& angolo : angoli) {
         SCOPED_TRACE(std::string(angolo.fen) + " (" + angolo.perche + ")");

@@ -32,8 +32,9 @@ inline Insieme Linea(int re, int s) {
 
 // Per ply, the plain move (its from-square * 64 + its to-square) that last
 // took the best to `bastante`: after the next move of the ply above it most
-// often does so again, so it is valued before the other plain moves (the
-// order of the moves never changes a best below `bastante`).
+// often does so again, so it is valued before the other moves. The order of
+// the moves never changes a best below `bastante`, so no result depends on
+// it and it is no part of the engine's state (Globali).
 unsigned short Confutazione[MAXLEV];
 
 // The ply `ply` of the side Mosso, reached by `padre`, whose moves lead to
@@ -618,7 +619,7 @@ class UltimoPly : GenerazioneUltimoPly {
     // The plain move that took the best to `bastante` after an earlier move
     // of the ply above (Confutazione), valued before all others when it is a
     // legal plain move here: most counts end at `bastante`, often by it.
-    void ValutaConfutazione() {
+    [[gnu::always_inline]] void ValutaConfutazione() {
         // Its piece's record is found through the node above's (GeneraDa).
         if (!inPrestito) return;
         if (-valorePadre + margine <= migliore) return;

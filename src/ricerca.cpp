@@ -165,6 +165,12 @@ struct Cammino {
     template <int Lato>
     [[gnu::noinline]] bool PlyPenultimo(unsigned long long& prossimoControllo, unsigned long long passo) {
         const int q = ply;
+        // At or below the best of the ply above (from its second move on), a
+        // value of the ply counted next drops the move of the ply above and
+        // sets this ply's ordering square the same whatever it is (ChiudiPly,
+        // where this ply's best is still below minus that best): the counts
+        // need not tell such values apart.
+        const int pavimento = q > 1 && Z[q - 1] > 1 ? ArrValMax[q - 1] : -INFINITO;
         while (Z[q] < NrMosse[q]) {
             if (mosse >= prossimoControllo) {
                 prossimoControllo = mosse + passo;
@@ -178,7 +184,7 @@ struct Cammino {
             // (below ply 1; the root's values are the result).
             const int bastante = q > 1 ? -ArrValMax[q] : INFINITO;
             unsigned long long contate = 0;
-            if (ContaUltimoPly(1 - Lato, ply, m, contate, bastante, prima) != FALSE) {
+            if (ContaUltimoPly(1 - Lato, ply, m, contate, bastante, prima, pavimento) != FALSE) {
                 Taglia<Lato>();
                 continue;
             }

@@ -30,6 +30,13 @@ inline Insieme Linea(int re, int s) {
     return (Ortogonali(re, 0) & Ortogonali(s, 0)) | Bit(s);
 }
 
+// Per ply, the plain move (its from-square * 64 + its to-square) that last
+// took the best to `bastante`: after the next move of the ply above it most
+// often does so again, so it is valued before the other moves. The order of
+// the moves never changes a best below `bastante`, so no result depends on
+// it and it is no part of the engine's state (Globali).
+unsigned short Confutazione[MAXLEV];
+
 // The ply `ply` of the side Mosso, reached by `padre`, whose moves lead to
 // leaves: generated (Genera), its illegal moves found (Legalita), its moves
 // valued (Valuta), then the captures' order replayed (OrdinaPrese).
@@ -51,15 +58,18 @@ class UltimoPly : GenerazioneUltimoPly {
     AttacchiNodo nodo;        // what the other side attacks here
     int illegaliSpeciali = 0; // castlings and en passant captures found illegal by their leaf
 
-    // What the valuing steps share: the ply's best so far, the node's
-    // positional balance, the most a move gains in the table, the value of
-    // the parent move, and the value of each kind taken at the leaves.
-    int migliore = 0;
-    int bilancioNodo = 0;
-    int margine = 0;
+    // What the valuing steps share, set by Valuta: the ply's best so far,
+    // the node's positional balance, the most a move gains in the table,
+    // the value of the parent move (also the castlings' and en passant's
+    // records', which the legal counts make too), and the value of each kind
+    // taken at the leaves.
+    int migliore;
+    int bilancioNodo;
+    int margine;
     int valorePadre = 0;
-    int valoriFoglia[NUMEROPEZZI] = {};
-    int bastante = INFINITO;  // a best this high ends the valuing
+    int valoriFoglia[NUMEROPEZZI];
+    int bastante;  // a best this high ends the valuing
+    bool senzaArrocco;  // the other side may castle after no move here
     // The records of the node above, borrowed and changed in place by
     // GeneraDa, and each record changed there as it was, put back at the end.
     BersagliPadre* inPrestito = nullptr;
@@ -247,9 +257,10 @@ class UltimoPly : GenerazioneUltimoPly {
             const bool conPresa = (p.bersagli & avversari) != 0 || p.promozione;
             conPrese = (conPrese & ~(1u << i)) | (unsigned{conPresa} << i);
         }
-        // A pawn's pushes are empty squares: what the pieces take is what they reach.
+        // What the pieces take, read off those that take something (a pawn's
+        // pushes are empty squares, and a promoting pawn's pushes too).
         Insieme raggiunte = 0;
-        for (int i = 0; i < nPezzi; i++) raggiunte |= pezzi[i].bersagli;
+        for (unsigned b = conPrese; b; b &= b - 1) raggiunte |= pezzi[std::countr_zero(b)].bersagli;
         if (indiceRe >= 0) {
             const int liberi = ArrocchiLiberi<Mosso>(ArrInfoArrocco[ply], occupate);
             arrocchi |= liberi;
@@ -355,10 +366,11 @@ class UltimoPly : GenerazioneUltimoPly {
     // best raised into ArrValMax[ply]; the counters left as that loop leaves
     // them. The moves are taken in the order that raises the best soonest, so
     // that most are dropped by a bound alone. Once the best reaches
-    // `bastante` the valuing stops (the best is then a lower bound).
-    void Valuta(int bastante_) {
+    // `bastante` the valuing stops (the best is then a lower bound); a best
+    // up to `pavimento` need not be told apart, so the valuing starts there.
+    void Valuta(int bastante_, int pavimento) {
         bastante = bastante_;
-        migliore = ArrValMax[ply];
+        migliore = Massimo(ArrValMax[ply], pavimento);
         bilancioNodo = BilancioPly[ply];
         margine = GuadagnoMassimo[Mosso] - (lato == BIANCO ? bilancioNodo : -bilancioNodo);
         valorePadre = padre.ValoreNodo;
@@ -368,7 +380,11 @@ class UltimoPly : GenerazioneUltimoPly {
         valoriFoglia[PZTORRE] = ArrValoreTorre[livello];
         valoriFoglia[PZCAVALLO] = ArrValoreCavallo[livello];
         valoriFoglia[PZRE] = 0;
+        // A right lost stays lost.
+        constexpr int arrocchiLato = Lato<lato>::bitCorto | Lato<lato>::bitLungo;
+        senzaArrocco = (ArrInfoArrocco[ply] & arrocchiLato) == arrocchiLato;
 
+        ValutaConfutazione();
         ValutaPreseEPromozioni();
         // Castling and en passant are valued for their legality too.
         ValutaSpeciali();
@@ -404,13 +420,22 @@ class UltimoPly : GenerazioneUltimoPly {
         // The moved piece taken where it lands.
         if (catture & Bit(a)) minimo = Massimo(minimo, valoriFoglia[PezzoArrivato(m)]);
         if (limite - minimo <= migliore) return;
-        // With a capture at hand, the other side's best is its best capture
-        // (en passant and castling are worth less), unless one of its pawns
-        // may promote.
-        if (minimo > 0 && !(m2[PZPEDONE] & (lato == BIANCO ? TRAVERSA7 : TRAVERSA2))) {
-            valmax = minimo - limite;
-            migliore = limite - minimo;
-            return;
+        if (!(m2[PZPEDONE] & (lato == BIANCO ? TRAVERSA7 : TRAVERSA2))) {
+            // With a capture at hand, the other side's best is its best
+            // capture (en passant and castling are worth less), unless one of
+            // its pawns may promote.
+            if (minimo > 0) {
+                valmax = minimo - limite;
+                migliore = limite - minimo;
+                return;
+            }
+            // Without one, and with no castling nor en passant, its best is
+            // a move worth nothing, or none: the move is worth its bound.
+            if (senzaArrocco && !(m.CodPMosso == PZPEDONE && a - da == -2 * Lato<lato>::passo)) {
+                valmax = -limite;
+                migliore = limite;
+                return;
+            }
         }
         // The leaf in full, from the attacks just worked out.
         Insieme mossi[NUMEROPEZZI];
@@ -438,9 +463,13 @@ class UltimoPly : GenerazioneUltimoPly {
         static_assert(VALOREBASEDONNA > VALOREBASETORRE && VALOREBASETORRE > VALOREBASEALFIERE &&
                       VALOREBASEALFIERE == VALOREBASECAVALLO && VALOREBASECAVALLO > VALOREBASEPEDONE);
         static constexpr int tipi[] = {PZDONNA, PZTORRE, PZALFIERE, PZCAVALLO, PZPEDONE};
+        // The kinds taken, until none is left.
+        Insieme restanti = presi;
         for (const int presa : tipi) {
-            const Insieme vittime = presi & suo[presa];
+            if (!restanti) return;
+            const Insieme vittime = restanti & suo[presa];
             if (!vittime) continue;
+            restanti &= ~vittime;
             const int valore = valori[presa] - valorePadre;
             for (unsigned pp = conPrese; pp; pp &= pp - 1) {
                 const Pezzo& p = pezzi[std::countr_zero(pp)];
@@ -582,6 +611,28 @@ class UltimoPly : GenerazioneUltimoPly {
         }
     }
 
+    // The targets of p's legal plain moves (a promoting pawn has none).
+    Insieme Piane(const Pezzo& p) const {
+        return p.promozione ? 0 : p.bersagli & ~p.illegali & ~occupate;
+    }
+
+    // The plain move that took the best to `bastante` after an earlier move
+    // of the ply above (Confutazione), valued before all others when it is a
+    // legal plain move here: most counts end at `bastante`, often by it.
+    [[gnu::always_inline]] void ValutaConfutazione() {
+        // Its piece's record is found through the node above's (GeneraDa).
+        if (!inPrestito) return;
+        if (-valorePadre + margine <= migliore) return;
+        const int da = Confutazione[ply] >> 6;
+        const int a = Confutazione[ply] & 63;
+        const int i = inPrestito->su[da];
+        if (i < 0) return;
+        const Pezzo& p = pezzi[i];
+        if (!(Piane(p) & Bit(a))) return;
+        const int* tabella = TabellaDellaFase->Valore[Mosso][p.tipo];
+        ValutaMossa({da, a, p.tipo, PZVUOTO, 0, -valorePadre}, tabella[a] - tabella[da]);
+    }
+
     // Plain moves, all worth the same material: none needs a look when no
     // positional gain lets the first raise the best; otherwise only the
     // targets whose gain in the table passes a threshold.
@@ -610,8 +661,8 @@ class UltimoPly : GenerazioneUltimoPly {
         DueMigliori(colpitiFissi | colpitiScorrevoli, primoTutti, secondoTutti, casaPrimoTutti);
         for (int i = 0; i < nPezzi; i++) {
             const Pezzo& p = pezzi[i];
-            Insieme b = p.bersagli & ~p.illegali & ~occupate;
-            if (!b || p.promozione) continue;
+            Insieme b = Piane(p);
+            if (!b) continue;
             const int* tabella = posizionali[Mosso][p.tipo];
             const int sicura = p.s == casaPrimo ? secondo : primo;
             const int sicuraFuori = p.s == casaPrimoTutti ? secondoTutti : primoTutti;
@@ -622,24 +673,33 @@ class UltimoPly : GenerazioneUltimoPly {
             const CaseSopra& sopra = Sopra[Mosso][p.tipo];
             if (sopra.alto <= sogliaLibera) continue;
             const int presoSeAttaccato = valoriFoglia[p.tipo];
-            b = (b & ~attaccate & linee & sopra.Di(sogliaLibera, tabella)) |
-                (b & ~attaccate & ~linee & sopra.Di(soglia + sicuraFuori, tabella)) |
-                (b & attaccate & linee & sopra.Di(soglia + Massimo(sicura, presoSeAttaccato), tabella)) |
-                (b & attaccate & ~linee & sopra.Di(soglia + Massimo(sicuraFuori, presoSeAttaccato), tabella));
+            if (sicura == sicuraFuori) {
+                // No slider's line matters: two thresholds, not four.
+                b = (b & ~attaccate & sopra.Di(sogliaLibera, tabella)) |
+                    (b & attaccate & sopra.Di(soglia + Massimo(sicura, presoSeAttaccato), tabella));
+            } else {
+                b = (b & ~attaccate & linee & sopra.Di(sogliaLibera, tabella)) |
+                    (b & ~attaccate & ~linee & sopra.Di(soglia + sicuraFuori, tabella)) |
+                    (b & attaccate & linee & sopra.Di(soglia + Massimo(sicura, presoSeAttaccato), tabella)) |
+                    (b & attaccate & ~linee & sopra.Di(soglia + Massimo(sicuraFuori, presoSeAttaccato), tabella));
+            }
             // A quiet move's gain is its piece's step in the table (nothing
             // taken, no promotion): GuadagnoSemplice's, read off the row at hand.
             for (; b; b &= b - 1) {
                 const int a = std::countr_zero(b);
                 ValutaMossa({p.s, a, p.tipo, PZVUOTO, 0, -valorePadre}, tabella[a] - tabella[p.s]);
-                if (migliore >= bastante) return;
+                if (migliore >= bastante) {
+                    Confutazione[ply] = static_cast<unsigned short>(p.s * 64 + a);
+                    return;
+                }
             }
         }
     }
 };
 
 template <int Mosso>
-int ContaUltimo(int ply, const structMossa& padre, int bastante, unsigned long long& contate,
-                BersagliPadre* prima) {
+int ContaUltimo(int ply, const structMossa& padre, int bastante, int pavimento,
+                unsigned long long& contate, BersagliPadre* prima) {
     UltimoPly<Mosso> u(ply, padre);
     if ((prima ? u.GeneraDa(*prima) : u.Genera()) != FALSE) {
         NrMosse[ply] = 0;
@@ -647,7 +707,7 @@ int ContaUltimo(int ply, const structMossa& padre, int bastante, unsigned long l
     }
     contate = static_cast<unsigned long long>(u.Pseudolegali());
     u.Legalita();
-    u.Valuta(bastante);
+    u.Valuta(bastante, pavimento);
     u.OrdinaPrese();
     return FALSE;
 }
@@ -673,9 +733,9 @@ int ContaLegaliUltimoPly(int colore, int ply, const structMossa& padre) {
 }
 
 int ContaUltimoPly(int colore, int ply, const structMossa& padre, unsigned long long& contate,
-                   int bastante, BersagliPadre* prima) {
-    return colore == NERO ? ContaUltimo<NERO>(ply, padre, bastante, contate, prima)
-                          : ContaUltimo<BIANCO>(ply, padre, bastante, contate, prima);
+                   int bastante, BersagliPadre* prima, int pavimento) {
+    return colore == NERO ? ContaUltimo<NERO>(ply, padre, bastante, pavimento, contate, prima)
+                          : ContaUltimo<BIANCO>(ply, padre, bastante, pavimento, contate, prima);
 }
 
 void PreparaBersagliPadre(int colore, int ply, BersagliPadre& b) {

@@ -13,12 +13,15 @@
 // for a ply of over 63 moves, whose list is generated to replay the walk).
 // Once the ply's best reaches `bastante`, the moves left are not valued:
 // ArrValMax[ply] is then at least `bastante` and at most the full count's,
-// and all else the same.
+// and all else the same. Values up to `pavimento` (below `bastante`) are not
+// told apart: the valuing starts from the larger of ArrValMax[ply] and
+// `pavimento`, so a full count's best at or below it leaves that larger value.
 // `prima`, when given, holds what the pieces of `colore` reached before
 // `padre` (PreparaBersagliPadre): only those whose targets `padre` can change
 // are worked out again (in place, and put back before returning).
 int ContaUltimoPly(int colore, int ply, const structMossa& padre, unsigned long long& contate,
-                   int bastante = INFINITO, struct BersagliPadre* prima = nullptr);
+                   int bastante = INFINITO, struct BersagliPadre* prima = nullptr,
+                   int pavimento = -INFINITO);
 
 // What the pieces of one side reach at a position, in the order ContaUltimoPly
 // takes them, kept for every move the other side makes from there; with each

@@ -148,6 +148,8 @@ TEST(Firma, SuiteLinesKeepTheirMovesAndRootLists) {
 // At depths 2 and 3 the root is the ply above the last or the one above it,
 // where the search walks and stops early in ways the suite's depths never
 // take: the root's values there are the result, and must all be exact.
+// At depth 4 the root's best is what the counts of the last ply need not
+// go below: the moves it drops there must be the same.
 TEST(Firma, CappedDepthsKeepTheirRootLists) {
     struct Caso {
         int riga, limite;
@@ -187,6 +189,14 @@ TEST(Firma, CappedDepthsKeepTheirRootLists) {
          "h5h6:0 b5c6:-1024 b5d7:-1024 b5e8:-1024 b5c4:-1024 b5d3:-1024 b5e2:-1024 b5f1:-1024 b5a4:-1024 h5g6:-1024 h5g4:-1024 h5h4:-1024"},
         {49, 3, 196ULL,
          "h5h6:8 b5c6:-97 b5d7:-97 b5e8:-97 b5c4:-2407 b5d3:-2407 b5e2:-97 b5f1:-97 b5a4:-97 h5g6:-99 h5g4:-1018 h5h4:-1018"},
+        {1, 4, 2268ULL, "b8c6:-894 e7e5:-882"},
+        {6, 4, 5296ULL, "b4c3:-797"},
+        {23, 4, 3121ULL, "d8c8:-1984 d4e2:-144"},
+        {26, 4, 4854ULL, "f7f6:-805298484 e6d7:-4554 e8e7:215"},
+        {28, 4, 1427ULL, "d8d1:-898"},
+        {42, 4, 786ULL, "e5d6:-3992 c5c6:-3990 e5d4:-3086"},
+        {48, 4, 362ULL, "h5g6:-979"},
+        {49, 4, 351ULL, "h5h6:-900"},
     };
     for (const Caso& c : casi) {
         const RigaSuite* r = nullptr;

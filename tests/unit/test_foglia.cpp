@@ -279,36 +279,43 @@ void ConfrontaUltimoPly(int ply, const structMossa& padre, int valMax, const std
 
     // Counted in full, then stopping once the best reaches `bastante`: at
     // the full count's best, just above it, just above the start, and where
-    // the first capture or plain move may already reach it.
+    // the first capture or plain move may already reach it. Each also from a
+    // floor (below `bastante`): none, just under the full count's best, at
+    // it, and just over it, where the count must give the floor itself.
     BersagliPadre* const vie[] = {nullptr, bersagliPrima};
     for (int via = 0; via < (bersagliPrima ? 2 : 1); via++) {
         BersagliPadre* const da = vie[via];
         for (const int bastante : {INFINITO, valMaxAtteso, valMaxAtteso + 1, valMax + 1, 0, -3000}) {
-            const std::string qui = dove + " from " + std::to_string(valMax) + " enough at " +
-                                    std::to_string(bastante) + (da ? " from the parent's targets" : "");
-            Ripristina(prima);
-            ArrValMax[ply] = valMax;
-            Z[ply] = 0;
-            unsigned long long contate = 0;
-            const int rifiuto = ContaUltimoPly(colore, ply, padre, contate, bastante, da);
-            ASSERT_EQ(rifiuto, rifiutoAtteso) << qui;
-            ASSERT_TRUE(InsiemiCoerenti()) << qui;
-            if (rifiuto != FALSE) {
-                ASSERT_EQ(NrMosse[ply], 0) << qui;
-                ASSERT_TRUE(Fotografa() == prima) << qui;
-                break;
+            for (const int pavimento : {-INFINITO, std::max(valMaxAtteso - 1, -INFINITO), valMaxAtteso, valMaxAtteso + 1}) {
+                if (pavimento >= bastante) continue;
+                const std::string qui = dove + " from " + std::to_string(valMax) + " enough at " +
+                                        std::to_string(bastante) + " floor " + std::to_string(pavimento) +
+                                        (da ? " from the parent's targets" : "");
+                Ripristina(prima);
+                ArrValMax[ply] = valMax;
+                Z[ply] = 0;
+                unsigned long long contate = 0;
+                const int rifiuto = ContaUltimoPly(colore, ply, padre, contate, bastante, da, pavimento);
+                ASSERT_EQ(rifiuto, rifiutoAtteso) << qui;
+                ASSERT_TRUE(InsiemiCoerenti()) << qui;
+                if (rifiuto != FALSE) {
+                    ASSERT_EQ(NrMosse[ply], 0) << qui;
+                    ASSERT_TRUE(Fotografa() == prima) << qui;
+                    break;
+                }
+                ASSERT_EQ(contate, contateAttese) << qui;
+                ASSERT_EQ(NrMosse[ply], nrAtteso) << qui;
+                ASSERT_EQ(Z[ply], zAtteso) << qui;
+                const int atteso = std::max(valMaxAtteso, pavimento);
+                if (atteso < bastante) {
+                    ASSERT_EQ(ArrValMax[ply], atteso) << qui;
+                } else {
+                    // A lower bound that reaches the enough value.
+                    ASSERT_GE(ArrValMax[ply], bastante) << qui;
+                    ASSERT_LE(ArrValMax[ply], atteso) << qui;
+                }
+                ASSERT_TRUE(Fotografa() == statoAtteso) << qui << ": the lists' order";
             }
-            ASSERT_EQ(contate, contateAttese) << qui;
-            ASSERT_EQ(NrMosse[ply], nrAtteso) << qui;
-            ASSERT_EQ(Z[ply], zAtteso) << qui;
-            if (valMaxAtteso < bastante) {
-                ASSERT_EQ(ArrValMax[ply], valMaxAtteso) << qui;
-            } else {
-                // A lower bound that reaches the enough value.
-                ASSERT_GE(ArrValMax[ply], bastante) << qui;
-                ASSERT_LE(ArrValMax[ply], valMaxAtteso) << qui;
-            }
-            ASSERT_TRUE(Fotografa() == statoAtteso) << qui << ": the lists' order";
         }
     }
     Ripristina(prima);
@@ -449,6 +456,7 @@ TEST(Foglia, AgreesInBuiltCorners) {
         {"4k3/8/8/8/8/3q4/2P1P3/r2QK2R w K - 0 1", "in check, captures before and after the king"},
         {"4k3/3p4/8/4P3/8/1n6/3N3b/R3K2R b KQ - 0 1",
          "castling and en passant before or after the pieces that take"},
+        {"4k3/2p5/8/3P4/8/8/8/4K3 w - - 0 1", "a double step of the last ply taken en passant at its leaf"},
     };
     for (const Angolo& angolo : angoli) {
         SCOPED_TRACE(std::string(angolo.fen) + " (" + angolo.perche + ")");

@@ -14,6 +14,7 @@
 #include "ultimoply.h"
 #include "generapseudo.h"
 #include "insiemi.h"
+#include "penultimo.h"
 #include "storiaparita.h"
 #include "xxx.h"
 
@@ -60,6 +61,9 @@ struct Cammino {
     // new node.
     BersagliPadre bersagli{};
     int contiNodo = 0;  // the node's moves counted so far, up to 2
+    // The ply before the last but one, its moves stored as its walk needs them.
+    ListaPigra<BIANCO> pigraBianca{};
+    ListaPigra<NERO> pigraNera{};
 
     BersagliPadre* Bersagli() {
         if (contiNodo == 2) return &bersagli;
@@ -195,12 +199,76 @@ struct Cammino {
         }
         return true;
     }
+
+    // What PlyPigro tells the walk.
+    enum Esito { GENERA, RIFIUTATA, FATTA, ABBANDONATA };
+
+    // The same walk for the ply just reached by `padre` (Lato to move), its
+    // moves taken from a ListaPigra in the order the walk over the generated
+    // list would take them; each record is made where the ListaPigra stored
+    // it (Z points there). GENERA leaves the ply to the generator and the
+    // loop above; RIFIUTATA, the generation would refuse `padre`; FATTA, the
+    // ply is done (its counters say whether it had a legal move) or its
+    // parent's move dropped (two plies up); ABBANDONATA, the search is
+    // abandoned.
+    template <int Lato>
+    [[gnu::noinline]] Esito PlyPigro(const structMossa& padre, unsigned long long& prossimoControllo,
+                                     unsigned long long passo) {
+        const int q = ply;
+        ListaPigra<Lato>& lista = [this]() -> ListaPigra<Lato>& {
+            if constexpr (Lato == NERO)
+                return pigraNera;
+            else
+                return pigraBianca;
+        }();
+        const int apertura = lista.Apri(q, padre);
+        if (apertura == LISTAPIENA) return GENERA;
+        if (apertura != FALSE) {
+            NrMosse[q] = 0;
+            return RIFIUTATA;
+        }
+        int indice = lista.Primo();
+        // With no move at all closing the ply finds mate or stalemate. While
+        // walked the count stands above any list's, so that a mate's copy
+        // (ChiudiPly, which sets it to 1) shows.
+        NrMosse[q] = indice > 0 ? DIMLISTAMOSSE : 0;
+        bool legale = false;
+        while (indice > 0) {
+            if (mosse >= prossimoControllo) {
+                prossimoControllo = mosse + passo;
+                if (ControlloRicerca(mosse)) return ABBANDONATA;
+            }
+            BersagliPadre* prima = Bersagli();
+            Z[q] = indice - 1;
+            const structMossa& m = Scendi<Lato>();
+            // As in PlyPenultimo (this ply is never the root).
+            const int bastante = -ArrValMax[q];
+            unsigned long long contate = 0;
+            if (ContaUltimoPly(1 - Lato, ply, m, contate, bastante, prima) != FALSE) {
+                Risali<Lato>();
+                indice = lista.Indietro();
+                continue;
+            }
+            mosse += contate;
+            Z[ply] = 0;
+            legale = true;
+            if (ChiudiPly<1 - Lato>()) return FATTA;
+            // Mate: the move was copied to slot 1, where the ply's list now ends.
+            if (NrMosse[q] == 1) return FATTA;
+            indice = lista.Avanti();
+        }
+        // All tried: whether one was legal is what closing the ply reads.
+        NrMosse[q] = legale ? 1 : 0;
+        Z[q] = NrMosse[q];
+        return FATTA;
+    }
 };
 
 }  // namespace
 
 bool (*ControlloRicerca)(unsigned long long mosseFatte) = nullptr;
 bool RicercaAbbandonata = false;
+bool PenultimoPigro = true;
 void (*FiltroRadice)() = nullptr;
 
 void CutOff() {
@@ -221,6 +289,8 @@ void OrdinaNeri() { OrdinaLista(ArrPezziNeri, UBPezziNeri, ArrOrdPezzCasPart[lev
 void RicorsioneManager() {
     if (TracciaAttiva()) std::fprintf(fp, "\n\nStart Ricerca level =%d\n", level);
     const int levelm2 = level - 2;
+    // A move made reaches ply 2 at least: 0 leaves every ply to the generator.
+    const int plyPigro = PenultimoPigro ? levelm2 : 0;
     const int Val = StoriaCapitaleNettolev1(Turno) + ValoreUltimaMossaTevra;
     for (int i = 0; i < MAXLEV; i++) {
         Z[i] = 0;
@@ -278,6 +348,17 @@ void RicorsioneManager() {
             const structMossa& m = c.Scendi();
             if (c.ply <= levelm2) c.Ordina();
             c.contiNodo = 0;
+            if (c.ply == plyPigro) {
+                const Cammino::Esito esito = c.turno == NERO
+                                                 ? c.PlyPigro<NERO>(m, prossimoControllo, PASSOCONTROLLO)
+                                                 : c.PlyPigro<BIANCO>(m, prossimoControllo, PASSOCONTROLLO);
+                if (esito == Cammino::ABBANDONATA) {
+                    RicercaAbbandonata = true;
+                    break;
+                }
+                if (esito == Cammino::RIFIUTATA) c.Taglia();
+                if (esito != Cammino::GENERA) continue;
+            }
             if (GeneraPly(c.turno, c.ply, m) != FALSE) c.Taglia();
             continue;
         }

@@ -18,6 +18,12 @@ void RicorsioneManager();
 extern bool (*ControlloRicerca)(unsigned long long mosseFatte);
 extern bool RicercaAbbandonata;
 
+// The ply before the last but one takes its moves from a ListaPigra
+// (penultimo.h), in the generated list's order without building the list;
+// false generates it as the plies above, for the tests that compare the two.
+// The program never sets it.
+extern bool PenultimoPigro;
+
 // The move just made at ply lev - 1 left its king capturable: go back up,
 // take it back and drop it from its list.
 void CutOff();

@@ -161,13 +161,42 @@ struct Cammino {
         return false;
     }
 
-    // Every move of the ply before the last but one (this ply): each made, the
-    // ply it leads to generated and counted at once, its value backed up, and
-    // the move taken back, in one tight loop. Ends with the ply exhausted
-    // (true), its parent's move dropped (true, two plies up), or the search
-    // abandoned (false).
+    // The generated list of the ply before the last but one, in slot order:
+    // an illegal move's slot takes the list's last record, tried next.
+    struct ListaGenerata {
+        int q;
+        int Prossima() const { return Z[q] < NrMosse[q] ? Z[q] + 1 : 0; }
+        int Avanti() const { return Prossima(); }
+        int Indietro() {
+            ScartaMossa(q);
+            return Prossima();
+        }
+        void Fine(bool) const {}
+    };
+
+    // Its moves from a ListaPigra instead, in the same order.
     template <int Lato>
-    [[gnu::noinline]] bool PlyPenultimo(unsigned long long& prossimoControllo, unsigned long long passo) {
+    struct ListaPigraPly {
+        ListaPigra<Lato>& lista;
+        int q;
+        // A mate copied the move to slot 1, where the ply's list now ends.
+        int Avanti() { return NrMosse[q] == 1 ? 0 : lista.Avanti(); }
+        int Indietro() { return lista.Indietro(); }
+        // All tried: whether one was legal is what closing the ply reads.
+        void Fine(bool legale) const {
+            NrMosse[q] = legale ? 1 : 0;
+            Z[q] = NrMosse[q];
+        }
+    };
+
+    // Every move of the ply before the last but one (this ply) from `fonte`,
+    // the first in slot `indice`: each made, the ply it leads to generated
+    // and counted at once, its value backed up, and the move taken back, in
+    // one tight loop. Ends with the ply exhausted (true), its parent's move
+    // dropped (true, two plies up), or the search abandoned (false).
+    template <int Lato, class Fonte>
+    [[gnu::always_inline]] bool PlyPenultimo(Fonte& fonte, int indice, unsigned long long& prossimoControllo,
+                                             unsigned long long passo) {
         const int q = ply;
         // At or below the best of the ply above (from its second move on), a
         // value of the ply counted next drops the move of the ply above and
@@ -175,12 +204,14 @@ struct Cammino {
         // where this ply's best is still below minus that best): the counts
         // need not tell such values apart.
         const int pavimento = q > 1 && Z[q - 1] > 1 ? ArrValMax[q - 1] : -INFINITO;
-        while (Z[q] < NrMosse[q]) {
+        bool legale = false;
+        while (indice > 0) {
             if (mosse >= prossimoControllo) {
                 prossimoControllo = mosse + passo;
                 if (ControlloRicerca(mosse)) return false;
             }
             BersagliPadre* prima = Bersagli();
+            Z[q] = indice - 1;
             const structMossa& m = Scendi<Lato>();
             // Its best value matters only while it is below minus this ply's
             // best: from there on this ply's best and ordering square stay
@@ -189,28 +220,38 @@ struct Cammino {
             const int bastante = q > 1 ? -ArrValMax[q] : INFINITO;
             unsigned long long contate = 0;
             if (ContaUltimoPly(1 - Lato, ply, m, contate, bastante, prima, pavimento) != FALSE) {
-                Taglia<Lato>();
+                Risali<Lato>();
+                indice = fonte.Indietro();
                 continue;
             }
             mosse += contate;
             // The count leaves nothing to walk on the ply it counted.
             Z[ply] = 0;
+            legale = true;
             if (ChiudiPly<1 - Lato>()) return true;
+            indice = fonte.Avanti();
         }
+        fonte.Fine(legale);
         return true;
+    }
+
+    // The ply walked over its generated list.
+    template <int Lato>
+    [[gnu::noinline]] bool PlyGenerato(unsigned long long& prossimoControllo, unsigned long long passo) {
+        ListaGenerata fonte{ply};
+        return PlyPenultimo<Lato>(fonte, fonte.Prossima(), prossimoControllo, passo);
     }
 
     // What PlyPigro tells the walk.
     enum Esito { GENERA, RIFIUTATA, FATTA, ABBANDONATA };
 
-    // The same walk for the ply just reached by `padre` (Lato to move), its
-    // moves taken from a ListaPigra in the order the walk over the generated
-    // list would take them; each record is made where the ListaPigra stored
-    // it (Z points there). GENERA leaves the ply to the generator and the
-    // loop above; RIFIUTATA, the generation would refuse `padre`; FATTA, the
-    // ply is done (its counters say whether it had a legal move) or its
-    // parent's move dropped (two plies up); ABBANDONATA, the search is
-    // abandoned.
+    // The ply just reached by `padre` (Lato to move), its moves taken from a
+    // ListaPigra in the order the walk over the generated list would take
+    // them; each record is made where the ListaPigra stored it (Z points
+    // there). GENERA leaves the ply to the generator and the loop above;
+    // RIFIUTATA, the generation would refuse `padre`; FATTA, the ply is done
+    // (its counters say whether it had a legal move) or its parent's move
+    // dropped (two plies up); ABBANDONATA, the search is abandoned.
     template <int Lato>
     [[gnu::noinline]] Esito PlyPigro(const structMossa& padre, unsigned long long& prossimoControllo,
                                      unsigned long long passo) {
@@ -227,40 +268,13 @@ struct Cammino {
             NrMosse[q] = 0;
             return RIFIUTATA;
         }
-        int indice = lista.Primo();
+        const int indice = lista.Primo();
         // With no move at all closing the ply finds mate or stalemate. While
         // walked the count stands above any list's, so that a mate's copy
         // (ChiudiPly, which sets it to 1) shows.
         NrMosse[q] = indice > 0 ? DIMLISTAMOSSE : 0;
-        bool legale = false;
-        while (indice > 0) {
-            if (mosse >= prossimoControllo) {
-                prossimoControllo = mosse + passo;
-                if (ControlloRicerca(mosse)) return ABBANDONATA;
-            }
-            BersagliPadre* prima = Bersagli();
-            Z[q] = indice - 1;
-            const structMossa& m = Scendi<Lato>();
-            // As in PlyPenultimo (this ply is never the root).
-            const int bastante = -ArrValMax[q];
-            unsigned long long contate = 0;
-            if (ContaUltimoPly(1 - Lato, ply, m, contate, bastante, prima) != FALSE) {
-                Risali<Lato>();
-                indice = lista.Indietro();
-                continue;
-            }
-            mosse += contate;
-            Z[ply] = 0;
-            legale = true;
-            if (ChiudiPly<1 - Lato>()) return FATTA;
-            // Mate: the move was copied to slot 1, where the ply's list now ends.
-            if (NrMosse[q] == 1) return FATTA;
-            indice = lista.Avanti();
-        }
-        // All tried: whether one was legal is what closing the ply reads.
-        NrMosse[q] = legale ? 1 : 0;
-        Z[q] = NrMosse[q];
-        return FATTA;
+        ListaPigraPly<Lato> fonte{lista, q};
+        return PlyPenultimo<Lato>(fonte, indice, prossimoControllo, passo) ? FATTA : ABBANDONATA;
     }
 };
 
@@ -330,8 +344,8 @@ void RicorsioneManager() {
         if (Z[c.ply] < NrMosse[c.ply]) {
             if (c.ply + 2 >= level) {
                 // The ply before the leaves is generated and counted at once.
-                const bool finito = c.turno == NERO ? c.PlyPenultimo<NERO>(prossimoControllo, PASSOCONTROLLO)
-                                                    : c.PlyPenultimo<BIANCO>(prossimoControllo, PASSOCONTROLLO);
+                const bool finito = c.turno == NERO ? c.PlyGenerato<NERO>(prossimoControllo, PASSOCONTROLLO)
+                                                    : c.PlyGenerato<BIANCO>(prossimoControllo, PASSOCONTROLLO);
                 if (!finito) {
                     RicercaAbbandonata = true;
                     break;

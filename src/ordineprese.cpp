@@ -340,13 +340,19 @@ void RipetiOrdinePrese(const GenerazioneUltimoPly& u) {
         const PezzoUltimoPly& p = pezzi[i];
         const int base = primo[posto[i]];
         if (p.tipo != PZPEDONE) {
-            for (Insieme b = (p.bersagli & avversari) | p.illegali; b; b &= b - 1) {
+            // A plain move is worth less than any capture: an illegal one is only a place.
+            Insieme quiete = p.illegali & ~avversari;
+            if (p.illegali == p.bersagli) {
+                // Every move illegal (most pieces in check): all its places at once.
+                I |= ((Insieme{1} << p.mosse) - 1) << base;
+                quiete = 0;
+            }
+            for (Insieme b = p.bersagli & avversari; b; b &= b - 1) {
                 const int a = std::countr_zero(b);
-                const bool presa = (avversari & Bit(a)) != 0;
-                nota(base + Rango(p.s, p.bersagli, a),
-                     presa ? valori[TipoCella(Sc_P_C_CodP[a])] : 0, presa ? a : -1,
+                nota(base + Rango(p.s, p.bersagli, a), valori[TipoCella(Sc_P_C_CodP[a])], a,
                      (p.illegali & Bit(a)) != 0);
             }
+            for (; quiete; quiete &= quiete - 1) I |= Bit(base + Rango(p.s, p.bersagli, std::countr_zero(quiete)));
             if (p.tipo == PZRE) {
                 for (int k = 0; k < nSpeciali; k++) {
                     const structMossa& m = speciali[k];
@@ -416,8 +422,13 @@ void RipetiOrdinePrese(const GenerazioneUltimoPly& u) {
         }
         if (z == nr) break;
         if (Is & Bit(cur)) {
-            cur = nr;
-            nr--;
+            // Pulled from the end, each illegal move that takes nothing pulls
+            // the next: the first capture or legal move from the end stops them
+            // (a capture not yet walked always does).
+            const Insieme fermi = (Cs | ~Is) & ((Insieme{2} << nr) - 1) & (~Insieme{1} << z);
+            if (!fermi) break;
+            cur = 63 - std::countl_zero(fermi);
+            nr = cur - 1;
         } else {
             z++;
             cur = z;

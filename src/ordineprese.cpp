@@ -145,8 +145,8 @@ int MosseQuiete(int voce, Insieme propri, Insieme occupate) {
 }
 
 // Of the pieces `presi` of the other side, those worth the most: the best
-// move is the first capture of one of them when no promotion, castling or
-// en passant is generated. The values at a ply keep the order
+// move is the first capture of one of them when no promotion or en passant
+// is generated (castling is worth less). The values at a ply keep the order
 // of their bases, a bishop worth a knight.
 template <int Mosso>
 Insieme PresiMigliori(Insieme presi) {
@@ -158,6 +158,55 @@ Insieme PresiMigliori(Insieme presi) {
     if (!migliori) migliori = presi & (suo[PZALFIERE] | suo[PZCAVALLO]);
     if (!migliori) migliori = presi & suo[PZPEDONE];
     return migliori;
+}
+
+// Two pieces taken, with no promotion or en passant: the walk tries the best
+// first (slot 1), whatever the illegal moves do after it. When no other
+// capture takes the best's piece, all the others take the other piece, which
+// ends last after it in any order. Two pieces worth the same, each taken once:
+// the one taken by the first capture generated first. False, with nothing
+// changed, in any other case.
+template <int Mosso>
+bool DuePresi(const GenerazioneUltimoPly& u, Insieme presi) {
+    using L = Lato<Mosso>;
+    const Insieme secondo = presi & (presi - 1);
+    if (secondo & (secondo - 1)) return false;
+    const PezzoUltimoPly* const pezzi = u.pezzi;
+    const Insieme migliori = PresiMigliori<Mosso>(presi);
+    int* const nemici = L::PezziNemici();
+    const int ub = L::UbNemico();
+    if (migliori != presi) {
+        bool visto = false;
+        for (unsigned pp = u.conPrese; pp; pp &= pp - 1) {
+            if (!(pezzi[std::countr_zero(pp)].bersagli & migliori)) continue;
+            if (visto) return false;
+            visto = true;
+        }
+        InFondo(std::countr_zero(migliori), nemici, ub);
+        InFondo(std::countr_zero(presi ^ migliori), nemici, ub);
+        return true;
+    }
+    // The captures' keys: the piece's place in its list, then the direction
+    // (a pawn's reversed, see RipetiSemplice).
+    Insieme visti = 0;
+    int chiavePrimo = 0;    // of the capture of the lower square
+    int chiaveSecondo = 0;  // of the other
+    for (unsigned pp = u.conPrese; pp; pp &= pp - 1) {
+        const PezzoUltimoPly& p = pezzi[std::countr_zero(pp)];
+        const Insieme x = p.bersagli & presi;
+        if (!x) continue;
+        if (x & visti) return false;
+        visti |= x;
+        const int posto = IndiceCella(Sc_P_C_CodP[p.s]) * 8;
+        const int inverti = p.tipo == PZPEDONE ? 7 : 0;
+        if (x & ~secondo) chiavePrimo = posto + (Ordine.direzione[p.s][std::countr_zero(presi)] ^ inverti);
+        if (x & secondo) chiaveSecondo = posto + (Ordine.direzione[p.s][std::countr_zero(secondo)] ^ inverti);
+    }
+    const int a = std::countr_zero(presi);
+    const int b = std::countr_zero(secondo);
+    InFondo(chiavePrimo < chiaveSecondo ? a : b, nemici, ub);
+    InFondo(chiavePrimo < chiaveSecondo ? b : a, nemici, ub);
+    return true;
 }
 
 // The walk when no castling, en passant or promotion is generated and the k
@@ -284,14 +333,19 @@ void RipetiOrdinePrese(const GenerazioneUltimoPly& u) {
     const int* const valori = u.valori;
     const Insieme avversari = InsiemiColore[1 - Mosso];
     Insieme presi = u.presi;
+    bool enPassant = false;
     for (int k = 0; k < nSpeciali; k++)
-        if (speciali[k].EstMossa == ESTENPASS) presi |= Bit(CasaPresa(speciali[k]));
+        if (speciali[k].EstMossa == ESTENPASS) {
+            presi |= Bit(CasaPresa(speciali[k]));
+            enPassant = true;
+        }
     if (!presi) return;
     if (!(presi & (presi - 1))) {
         // One piece taken, however often: it ends last all the same.
         PresaInFondoAllaLista(std::countr_zero(presi));
         return;
     }
+    if (!enPassant && !u.promozioni && DuePresi<Mosso>(u, presi)) return;
     if (!nSpeciali && !u.promozioni && RipetiSemplice<Mosso>(u)) return;
     if (n > 63) [[unlikely]] {
         OrdinaPreseInFull<Mosso>(u);

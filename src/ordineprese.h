@@ -10,7 +10,7 @@
 // only if the lists end as the walk would leave them: so the place of each
 // capture and each illegal move in the list the generator would have built is
 // worked out, and the walk's swaps replayed on them alone. Most plies need
-// less: only their captures' order among themselves.
+// less: their captures' order among themselves, or only which is tried first.
 #pragma once
 
 #include "insiemi.h"

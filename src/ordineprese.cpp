@@ -341,8 +341,10 @@ void RipetiOrdinePrese(const GenerazioneUltimoPly& u) {
         }
     if (!presi) return;
     if (!(presi & (presi - 1))) {
-        // One piece taken, however often: it ends last all the same.
-        PresaInFondoAllaLista(std::countr_zero(presi));
+        // One piece taken, however often: it ends last all the same (and
+        // most often is last already).
+        const int casa = std::countr_zero(presi);
+        if (IndiceCella(Sc_P_C_CodP[casa]) != L::UbNemico()) InFondo(casa, L::PezziNemici(), L::UbNemico());
         return;
     }
     if (!enPassant && !u.promozioni && DuePresi<Mosso>(u, presi)) return;

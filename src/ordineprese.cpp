@@ -348,7 +348,8 @@ void RipetiOrdinePrese(const GenerazioneUltimoPly& u) {
         return;
     }
     if (!enPassant && !u.promozioni && DuePresi<Mosso>(u, presi)) return;
-    if (!nSpeciali && !u.promozioni && RipetiSemplice<Mosso>(u)) return;
+    // With many illegal moves (in check) the list's end is seldom quiet.
+    if (!nSpeciali && !u.promozioni && u.nIllegali <= 3 && RipetiSemplice<Mosso>(u)) return;
     if (n > 63) [[unlikely]] {
         OrdinaPreseInFull<Mosso>(u);
         return;

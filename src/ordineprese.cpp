@@ -124,8 +124,8 @@ void OrdinaPreseInFull(const GenerazioneUltimoPly& g) {
     lista[k] = ultimo;
 }
 
-// The moves of the side Mosso's piece `voce` when it takes nothing, has no
-// illegal move and does not castle or promote: its targets, worked out again.
+// The moves of the side Mosso's piece `voce` when it takes nothing and does
+// not castle or promote: its targets, worked out again.
 template <int Mosso>
 int MosseQuiete(int voce, Insieme propri, Insieme occupate) {
     using L = Lato<Mosso>;
@@ -210,14 +210,15 @@ bool DuePresi(const GenerazioneUltimoPly& u, Insieme presi) {
 }
 
 // The walk when no castling, en passant or promotion is generated and the k
-// moves generated before the last one (k the illegal moves) are legal and
-// take nothing: each illegal move pulls one of those from the end, which
-// leaves no trace, so the captures come in the list's order: the best first,
-// then the others as generated with the last one generated in the best's
-// place. That order needs no move's place, only the captures' order among
-// themselves: their pieces' places in the piece list, then a piece's
-// directions (a pawn's capture towards presa1 first), and which capture is
-// the last move generated. False, with nothing changed, when it does not apply.
+// moves generated before the last one (k the illegal moves) take nothing:
+// the walk goes through the list's slots in order, but for the last k, which
+// are pulled from the end after illegal moves (each illegal move pulls one),
+// so the captures come in the list's order: the best first, then the others
+// as generated with the last one generated in the best's place. That order
+// needs no move's place, only the captures' order among themselves: their
+// pieces' places in the piece list, then a piece's directions (a pawn's
+// capture towards presa1 first), and which capture is the last move
+// generated. False, with nothing changed, when it does not apply.
 template <int Mosso>
 bool RipetiSemplice(const GenerazioneUltimoPly& u) {
     using L = Lato<Mosso>;
@@ -229,21 +230,19 @@ bool RipetiSemplice(const GenerazioneUltimoPly& u) {
     // what each takes.
     Insieme chiavi[2] = {0, 0};
     unsigned char vittima[128];
-    unsigned conEventi = 0;  // the places of the pieces that take or have an illegal move
-    signed char chi[16];     // and their records
+    unsigned conPrese = 0;  // the places of the pieces that take
+    signed char chi[16];    // and their records
     int chiaveMigliore = 128;
-    for (unsigned pp = u.conPrese | u.conIllegali; pp; pp &= pp - 1) {
+    for (unsigned pp = u.conPrese; pp; pp &= pp - 1) {
         const int i = std::countr_zero(pp);
         const PezzoUltimoPly& p = pezzi[i];
         const int s = p.s;
         const int posto = IndiceCella(Sc_P_C_CodP[s]);
-        conEventi |= 1u << posto;
+        conPrese |= 1u << posto;
         chi[posto] = static_cast<signed char>(i);
-        Insieme b = p.bersagli & avversari;
-        if (!b) continue;
         const int inverti = p.tipo == PZPEDONE ? 7 : 0;
         unsigned direzioni = 0;
-        for (; b; b &= b - 1) {
+        for (Insieme b = p.bersagli & avversari; b; b &= b - 1) {
             const int a = std::countr_zero(b);
             const int chiave = posto * 8 + (Ordine.direzione[s][a] ^ inverti);
             direzioni |= 1u << (chiave & 7);
@@ -265,7 +264,8 @@ bool RipetiSemplice(const GenerazioneUltimoPly& u) {
     const bool dueDopo = (dopo0 & (dopo0 - 1)) || (dopo1 & (dopo1 - 1)) || (dopo0 && dopo1);
     bool ultimoPresa = false;
     if (u.nIllegali > 0 || dueDopo) {
-        // From the list's end, the last move generated and the k before it.
+        // From the list's end, the last move generated and the k before it
+        // (counted for a piece that takes nothing from its targets).
         const Insieme propri = InsiemiColore[Mosso];
         const Insieme occupate = propri | avversari;
         const int* const lista = L::Pezzi();
@@ -274,15 +274,15 @@ bool RipetiSemplice(const GenerazioneUltimoPly& u) {
         for (int j = L::Ub();; j--) {
             if (j < 0) return false;
             int mosse;
-            if (conEventi & (1u << j)) {
+            if (conPrese & (1u << j)) {
                 const PezzoUltimoPly& p = pezzi[chi[j]];
                 mosse = p.mosse;
-                for (Insieme b = (p.bersagli & avversari) | p.illegali; b; b &= b - 1) {
+                for (Insieme b = p.bersagli & avversari; b; b &= b - 1) {
                     const int a = std::countr_zero(b);
                     const int rango = p.tipo == PZPEDONE ? IndicePedone<Mosso>(p, a, u.enPassant)
                                                          : Rango(p.s, p.bersagli, a);
                     if (primo && rango == mosse - 1)
-                        ultimoPresa = (avversari & Bit(a)) != 0;
+                        ultimoPresa = true;
                     else if (rango >= mosse - resta)
                         return false;
                 }
@@ -349,7 +349,7 @@ void RipetiOrdinePrese(const GenerazioneUltimoPly& u) {
     }
     if (!enPassant && !u.promozioni && DuePresi<Mosso>(u, presi)) return;
     // With many illegal moves (in check) the list's end is seldom quiet.
-    if (!nSpeciali && !u.promozioni && u.nIllegali <= 3 && RipetiSemplice<Mosso>(u)) return;
+    if (!nSpeciali && !u.promozioni && u.nIllegali <= 5 && RipetiSemplice<Mosso>(u)) return;
     if (n > 63) [[unlikely]] {
         OrdinaPreseInFull<Mosso>(u);
         return;

@@ -397,19 +397,17 @@ void RipetiOrdinePrese(const GenerazioneUltimoPly& u) {
         const PezzoUltimoPly& p = pezzi[i];
         const int base = primo[posto[i]];
         if (p.tipo != PZPEDONE) {
-            // A plain move is worth less than any capture: an illegal one is only a place.
-            Insieme quiete = p.illegali & ~avversari;
-            if (p.illegali == p.bersagli) {
-                // Every move illegal (most pieces in check): all its places at once.
-                I |= ((Insieme{1} << p.mosse) - 1) << base;
-                quiete = 0;
-            }
             for (Insieme b = p.bersagli & avversari; b; b &= b - 1) {
                 const int a = std::countr_zero(b);
-                nota(base + Rango(p.s, p.bersagli, a), valori[TipoCella(Sc_P_C_CodP[a])], a,
-                     (p.illegali & Bit(a)) != 0);
+                nota(base + Rango(p.s, p.bersagli, a), valori[TipoCella(Sc_P_C_CodP[a])], a, false);
             }
-            for (; quiete; quiete &= quiete - 1) I |= Bit(base + Rango(p.s, p.bersagli, std::countr_zero(quiete)));
+            if (p.illegali) {
+                // All its places but the legal moves' (few, in check or pinned).
+                Insieme posti = ((Insieme{1} << p.mosse) - 1) << base;
+                for (Insieme b = p.bersagli & ~p.illegali; b; b &= b - 1)
+                    posti &= ~Bit(base + Rango(p.s, p.bersagli, std::countr_zero(b)));
+                I |= posti;
+            }
             if (p.tipo == PZRE) {
                 for (int k = 0; k < nSpeciali; k++) {
                     const structMossa& m = speciali[k];

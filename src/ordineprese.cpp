@@ -11,8 +11,8 @@ namespace {
 // edge, then the squares nearer along the target's own direction (all empty,
 // so all targets). Knight steps and lines never share a target, so one table
 // holds both.
-// `direzione` keeps only the direction (or knight step) of each target: the
-// order of one piece's captures, at most one a direction.
+// `direzione` keeps only the direction (or knight step) of each target,
+// enough to order one piece's captures (at most one in each direction).
 struct TabelleOrdine {
     Insieme prima[NUMEROCASE][NUMEROCASE];
     unsigned char direzione[NUMEROCASE][NUMEROCASE];

@@ -509,6 +509,7 @@ TEST(Foglia, ReplaysTheCaptureOrderWhateverTheListOrder) {
         {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "en passant, few pieces"},
         {"r3k2r/8/8/8/3pPp2/8/8/R3K2R b KQkq e3 0 1", "en passant from both sides"},
         {"R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1", "over 63 moves"},
+        {"k7/pp6/8/7n/8/1Q1Q1Q2/Q1Q1Q1Q1/4K2R w K - 0 1", "over 63 moves, castling, three pieces taken"},
     };
     std::mt19937 caso(20260611);
     for (const Angolo& posizione : posizioni) {

@@ -348,7 +348,7 @@ void RipetiOrdinePrese(const GenerazioneUltimoPly& u) {
         return;
     }
     if (!enPassant && !u.promozioni && DuePresi<Mosso>(u, presi)) return;
-    // With many illegal moves (in check) the list's end is seldom quiet.
+    // With many illegal moves (in check) the last ones seldom all take nothing.
     if (!nSpeciali && !u.promozioni && u.nIllegali <= 5 && RipetiSemplice<Mosso>(u)) return;
     if (n > 63) [[unlikely]] {
         OrdinaPreseInFull<Mosso>(u);

@@ -506,6 +506,8 @@ TEST(Foglia, ReplaysTheCaptureOrderWhateverTheListOrder) {
         {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", "a promotion taking"},
         {"2r1r1k1/1b3ppp/p2q4/1p1Pp3/1P2Qn2/P1N3P1/1B3P1P/2RR2K1 b - - 0 1", "checks among many captures"},
         {"4k3/2q5/3b4/1n2r3/2N1B3/3QP1n1/1P3P2/2R1K2R w K - 0 1", "a king among attacked squares"},
+        {"4k3/8/8/3p1p2/4P3/8/8/4K3 w - - 0 1", "a pawn taking either of two pawns"},
+        {"4k3/8/8/4p3/3P1P2/8/8/4K3 b - - 0 1", "the same, black"},
         {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "en passant, few pieces"},
         {"r3k2r/8/8/8/3pPp2/8/8/R3K2R b KQkq e3 0 1", "en passant from both sides"},
         {"R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1", "over 63 moves"},

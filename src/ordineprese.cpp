@@ -11,9 +11,12 @@ namespace {
 // edge, then the squares nearer along the target's own direction (all empty,
 // so all targets). Knight steps and lines never share a target, so one table
 // holds both.
+// `direzione` keeps only the direction (or knight step) of each target,
+// enough to order one piece's captures (at most one in each direction).
 struct TabelleOrdine {
     Insieme prima[NUMEROCASE][NUMEROCASE];
-    constexpr TabelleOrdine() : prima{} {
+    unsigned char direzione[NUMEROCASE][NUMEROCASE];
+    constexpr TabelleOrdine() : prima{}, direzione{} {
         for (int s = 0; s < NUMEROCASE; s++) {
             Insieme primaD = 0;
             Insieme primaC = 0;
@@ -25,6 +28,7 @@ struct TabelleOrdine {
                     c += passi::Donna[d].colonna;
                     if (r < 0 || r > 7 || c < 0 || c > 7) break;
                     prima[s][r * 8 + c] = primaD | raggio;
+                    direzione[s][r * 8 + c] = static_cast<unsigned char>(d);
                     raggio |= Bit(r * 8 + c);
                 }
                 primaD |= raggio;
@@ -32,6 +36,7 @@ struct TabelleOrdine {
                 const int cc = (s & 7) + passi::Cavallo[d].colonna;
                 if (rc >= 0 && rc < 8 && cc >= 0 && cc < 8) {
                     prima[s][rc * 8 + cc] = primaC;
+                    direzione[s][rc * 8 + cc] = static_cast<unsigned char>(d);
                     primaC |= Bit(rc * 8 + cc);
                 }
             }
@@ -105,6 +110,212 @@ void OrdinaPreseInFull(const GenerazioneUltimoPly& g) {
     Z[ply] = z;
 }
 
+// A capture by the side to move, made and taken back: the piece on `casa`
+// and the last entry of its list `lista` (last index `ub`) swap. Already last,
+// it stays where it is.
+[[gnu::always_inline]] inline void InFondo(int casa, int* lista, int ub) {
+    const int cella = Sc_P_C_CodP[casa];
+    const int k = IndiceCella(cella);
+    const int ultimo = lista[ub];
+    int& cellaUltimo = Sc_P_C_CodP[CasaVoce(ultimo)];
+    cellaUltimo = CambiaIndice(cellaUltimo, k);
+    Sc_P_C_CodP[casa] = CambiaIndice(cella, ub);
+    lista[ub] = lista[k];
+    lista[k] = ultimo;
+}
+
+// The moves of the side Mosso's piece `voce` when it takes nothing and does
+// not castle or promote: its targets, worked out again.
+template <int Mosso>
+int MosseQuiete(int voce, Insieme propri, Insieme occupate) {
+    using L = Lato<Mosso>;
+    const int s = CasaVoce(voce);
+    switch (TipoVoce(voce)) {
+        case PZDONNA: return ContaBit((Diagonali(s, occupate) | Ortogonali(s, occupate)) & ~propri);
+        case PZTORRE: return ContaBit(Ortogonali(s, occupate) & ~propri);
+        case PZALFIERE: return ContaBit(Diagonali(s, occupate) & ~propri);
+        case PZCAVALLO: return ContaBit(Attacchi.cavallo[s] & ~propri);
+        case PZRE: return ContaBit(Attacchi.re[s] & ~propri);
+        default: {
+            const Insieme avanti = Avanti<Mosso>(Bit(s)) & ~occupate;
+            const bool doppio = (s >> 3) == L::rigaDoppioPasso && (Avanti<Mosso>(avanti) & ~occupate);
+            return (avanti != 0) + doppio;
+        }
+    }
+}
+
+// Of the pieces `presi` of the other side, those worth the most: the best
+// move is the first capture of one of them when no promotion or en passant
+// is generated (castling is worth less). The values at a ply keep the order
+// of their bases, a bishop worth a knight.
+template <int Mosso>
+Insieme PresiMigliori(Insieme presi) {
+    static_assert(VALOREBASEDONNA > VALOREBASETORRE && VALOREBASETORRE > VALOREBASEALFIERE &&
+                  VALOREBASEALFIERE == VALOREBASECAVALLO && VALOREBASECAVALLO > VALOREBASEPEDONE);
+    const Insieme* const suo = InsiemiPezzi[1 - Mosso];
+    Insieme migliori = presi & suo[PZDONNA];
+    if (!migliori) migliori = presi & suo[PZTORRE];
+    if (!migliori) migliori = presi & (suo[PZALFIERE] | suo[PZCAVALLO]);
+    if (!migliori) migliori = presi & suo[PZPEDONE];
+    return migliori;
+}
+
+// Two pieces taken, with no promotion or en passant: the walk tries the best
+// first (slot 1), whatever the illegal moves do after it. When no other
+// capture takes the best's piece, all the others take the other piece, which
+// ends last after it in any order. Two pieces worth the same, each taken once:
+// the one taken by the first capture generated first. False, with nothing
+// changed, in any other case.
+template <int Mosso>
+bool DuePresi(const GenerazioneUltimoPly& u, Insieme presi) {
+    using L = Lato<Mosso>;
+    const Insieme secondo = presi & (presi - 1);
+    if (secondo & (secondo - 1)) return false;
+    const PezzoUltimoPly* const pezzi = u.pezzi;
+    const Insieme migliori = PresiMigliori<Mosso>(presi);
+    int* const nemici = L::PezziNemici();
+    const int ub = L::UbNemico();
+    if (migliori != presi) {
+        bool visto = false;
+        for (unsigned pp = u.conPrese; pp; pp &= pp - 1) {
+            if (!(pezzi[std::countr_zero(pp)].bersagli & migliori)) continue;
+            if (visto) return false;
+            visto = true;
+        }
+        InFondo(std::countr_zero(migliori), nemici, ub);
+        InFondo(std::countr_zero(presi ^ migliori), nemici, ub);
+        return true;
+    }
+    // The captures' keys: the piece's place in its list, then the direction
+    // (a pawn's reversed, see RipetiSemplice).
+    Insieme visti = 0;
+    int chiavePrimo = 0;    // of the capture of the lower square
+    int chiaveSecondo = 0;  // of the other
+    for (unsigned pp = u.conPrese; pp; pp &= pp - 1) {
+        const PezzoUltimoPly& p = pezzi[std::countr_zero(pp)];
+        const Insieme x = p.bersagli & presi;
+        if (!x) continue;
+        if (x & visti) return false;
+        visti |= x;
+        const int posto = IndiceCella(Sc_P_C_CodP[p.s]) * 8;
+        const int inverti = p.tipo == PZPEDONE ? 7 : 0;
+        if (x & ~secondo) chiavePrimo = posto + (Ordine.direzione[p.s][std::countr_zero(presi)] ^ inverti);
+        if (x & secondo) chiaveSecondo = posto + (Ordine.direzione[p.s][std::countr_zero(secondo)] ^ inverti);
+    }
+    const int a = std::countr_zero(presi);
+    const int b = std::countr_zero(secondo);
+    InFondo(chiavePrimo < chiaveSecondo ? a : b, nemici, ub);
+    InFondo(chiavePrimo < chiaveSecondo ? b : a, nemici, ub);
+    return true;
+}
+
+// The walk when no castling, en passant or promotion is generated and the k
+// moves generated before the last one (k the illegal moves) take nothing:
+// the walk goes through the list's slots in order, but for the last k, which
+// are pulled from the end after illegal moves (each illegal move pulls one),
+// so the captures come in the list's order: the best first, then the others
+// as generated with the last one generated in the best's place. That order
+// needs no move's place, only the captures' order among themselves: their
+// pieces' places in the piece list, then a piece's directions (a pawn's
+// capture towards presa1 first), and which capture is the last move
+// generated. False, with nothing changed, when it does not apply.
+template <int Mosso>
+bool RipetiSemplice(const GenerazioneUltimoPly& u) {
+    using L = Lato<Mosso>;
+    const PezzoUltimoPly* const pezzi = u.pezzi;
+    const Insieme avversari = InsiemiColore[1 - Mosso];
+    const Insieme migliori = PresiMigliori<Mosso>(u.presi);
+    // The captures by key, 8 times the piece's place plus the direction (a
+    // pawn's reversed: its capture towards presa1 first), in two words, with
+    // what each takes.
+    Insieme chiavi[2] = {0, 0};
+    unsigned char vittima[128];
+    unsigned conPrese = 0;  // the places of the pieces that take
+    signed char chi[16];    // and their records
+    int chiaveMigliore = 128;
+    for (unsigned pp = u.conPrese; pp; pp &= pp - 1) {
+        const int i = std::countr_zero(pp);
+        const PezzoUltimoPly& p = pezzi[i];
+        const int s = p.s;
+        const int posto = IndiceCella(Sc_P_C_CodP[s]);
+        conPrese |= 1u << posto;
+        chi[posto] = static_cast<signed char>(i);
+        const int inverti = p.tipo == PZPEDONE ? 7 : 0;
+        unsigned direzioni = 0;
+        for (Insieme b = p.bersagli & avversari; b; b &= b - 1) {
+            const int a = std::countr_zero(b);
+            const int chiave = posto * 8 + (Ordine.direzione[s][a] ^ inverti);
+            direzioni |= 1u << (chiave & 7);
+            vittima[chiave] = static_cast<unsigned char>(a);
+            if ((migliori & Bit(a)) && chiave < chiaveMigliore) chiaveMigliore = chiave;
+        }
+        chiavi[posto >> 3] |= Insieme{direzioni} << (8 * (posto & 7));
+    }
+    if (chiaveMigliore == 128) return false;
+    chiavi[chiaveMigliore >> 6] &= ~Bit(chiaveMigliore & 63);
+    // The captures after the best: with two or more, whether the last
+    // generated move is one of them (the last) decides their order.
+    Insieme dopo0 = chiavi[0];
+    Insieme dopo1 = chiavi[1];
+    if (chiaveMigliore < 64)
+        dopo0 &= ~Insieme{1} << chiaveMigliore;
+    else
+        dopo0 = 0, dopo1 &= ~Insieme{1} << (chiaveMigliore - 64);
+    const bool dueDopo = (dopo0 & (dopo0 - 1)) || (dopo1 & (dopo1 - 1)) || (dopo0 && dopo1);
+    bool ultimoPresa = false;
+    if (u.nIllegali > 0 || dueDopo) {
+        // From the list's end, the last move generated and the k before it
+        // (counted for a piece that takes nothing from its targets).
+        const Insieme propri = InsiemiColore[Mosso];
+        const Insieme occupate = propri | avversari;
+        const int* const lista = L::Pezzi();
+        int resta = u.nIllegali + 1;
+        bool primo = true;
+        for (int j = L::Ub();; j--) {
+            if (j < 0) return false;
+            int mosse;
+            if (conPrese & (1u << j)) {
+                const PezzoUltimoPly& p = pezzi[chi[j]];
+                mosse = p.mosse;
+                for (Insieme b = p.bersagli & avversari; b; b &= b - 1) {
+                    const int a = std::countr_zero(b);
+                    const int rango = p.tipo == PZPEDONE ? IndicePedone<Mosso>(p, a, u.enPassant)
+                                                         : Rango(p.s, p.bersagli, a);
+                    if (primo && rango == mosse - 1)
+                        ultimoPresa = true;
+                    else if (rango >= mosse - resta)
+                        return false;
+                }
+            } else {
+                mosse = MosseQuiete<Mosso>(lista[j], propri, occupate);
+                if (mosse == 0) continue;
+            }
+            if (mosse >= resta) break;
+            resta -= mosse;
+            primo = false;
+        }
+    }
+    int* const nemici = L::PezziNemici();
+    const int ub = L::UbNemico();
+    InFondo(vittima[chiaveMigliore], nemici, ub);
+    int ultima = -1;  // the last capture generated, when it is the last move
+    if (ultimoPresa && dueDopo) {
+        ultima = dopo1 ? 127 - std::countl_zero(dopo1) : 63 - std::countl_zero(dopo0);
+        chiavi[ultima >> 6] &= ~Bit(ultima & 63);
+    }
+    for (int w = 0; w < 2; w++) {
+        for (Insieme b = chiavi[w]; b; b &= b - 1) {
+            const int chiave = w * 64 + std::countr_zero(b);
+            if (chiave > chiaveMigliore && ultima >= 0) {
+                InFondo(vittima[ultima], nemici, ub);
+                ultima = -1;
+            }
+            InFondo(vittima[chiave], nemici, ub);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 // Each capture leaves the taken piece last in its list, in the order the
@@ -122,14 +333,23 @@ void RipetiOrdinePrese(const GenerazioneUltimoPly& u) {
     const int* const valori = u.valori;
     const Insieme avversari = InsiemiColore[1 - Mosso];
     Insieme presi = u.presi;
+    bool enPassant = false;
     for (int k = 0; k < nSpeciali; k++)
-        if (speciali[k].EstMossa == ESTENPASS) presi |= Bit(CasaPresa(speciali[k]));
+        if (speciali[k].EstMossa == ESTENPASS) {
+            presi |= Bit(CasaPresa(speciali[k]));
+            enPassant = true;
+        }
     if (!presi) return;
     if (!(presi & (presi - 1))) {
-        // One piece taken, however often: it ends last all the same.
-        PresaInFondoAllaLista(std::countr_zero(presi));
+        // One piece taken, however often: it ends last all the same (and
+        // most often is last already).
+        const int casa = std::countr_zero(presi);
+        if (IndiceCella(Sc_P_C_CodP[casa]) != L::UbNemico()) InFondo(casa, L::PezziNemici(), L::UbNemico());
         return;
     }
+    if (!enPassant && !u.promozioni && DuePresi<Mosso>(u, presi)) return;
+    // With many illegal moves (in check) the last ones seldom all take nothing.
+    if (!nSpeciali && !u.promozioni && u.nIllegali <= 5 && RipetiSemplice<Mosso>(u)) return;
     if (n > 63) [[unlikely]] {
         OrdinaPreseInFull<Mosso>(u);
         return;
@@ -177,12 +397,16 @@ void RipetiOrdinePrese(const GenerazioneUltimoPly& u) {
         const PezzoUltimoPly& p = pezzi[i];
         const int base = primo[posto[i]];
         if (p.tipo != PZPEDONE) {
-            for (Insieme b = (p.bersagli & avversari) | p.illegali; b; b &= b - 1) {
+            for (Insieme b = p.bersagli & avversari; b; b &= b - 1) {
                 const int a = std::countr_zero(b);
-                const bool presa = (avversari & Bit(a)) != 0;
-                nota(base + Rango(p.s, p.bersagli, a),
-                     presa ? valori[TipoCella(Sc_P_C_CodP[a])] : 0, presa ? a : -1,
-                     (p.illegali & Bit(a)) != 0);
+                nota(base + Rango(p.s, p.bersagli, a), valori[TipoCella(Sc_P_C_CodP[a])], a, false);
+            }
+            if (p.illegali) {
+                // All its places but the legal moves' (few, in check or pinned).
+                Insieme posti = ((Insieme{1} << p.mosse) - 1) << base;
+                for (Insieme b = p.bersagli & ~p.illegali; b; b &= b - 1)
+                    posti &= ~Bit(base + Rango(p.s, p.bersagli, std::countr_zero(b)));
+                I |= posti;
             }
             if (p.tipo == PZRE) {
                 for (int k = 0; k < nSpeciali; k++) {
@@ -253,8 +477,13 @@ void RipetiOrdinePrese(const GenerazioneUltimoPly& u) {
         }
         if (z == nr) break;
         if (Is & Bit(cur)) {
-            cur = nr;
-            nr--;
+            // Pulled from the end, each illegal move that takes nothing pulls
+            // the next: the first capture or legal move from the end stops them
+            // (a capture not yet walked always does).
+            const Insieme fermi = (Cs | ~Is) & ((Insieme{2} << nr) - 1) & (~Insieme{1} << z);
+            if (!fermi) break;
+            cur = 63 - std::countl_zero(fermi);
+            nr = cur - 1;
         } else {
             z++;
             cur = z;

@@ -9,7 +9,8 @@
 // every count after it. The program stays move for move what it always was
 // only if the lists end as the walk would leave them: so the place of each
 // capture and each illegal move in the list the generator would have built is
-// worked out, and the walk's swaps replayed on them alone.
+// worked out, and the walk's swaps replayed on them alone. Most plies need
+// less: their captures' order among themselves, or only which is tried first.
 #pragma once
 
 #include "insiemi.h"
@@ -44,6 +45,8 @@ struct GenerazioneUltimoPly {
     int n = 0;                 // pseudo-legal moves
     int enPassant = -1;        // the en-passant target, -1 for none
     int arrocchi = 0;          // ESTARRCORTO | ESTARRLUNGO generated
+    bool promozioni = false;   // some pawn's push promotes
+    int nIllegali = 0;         // the moves found illegal, castling and en passant included
     Insieme presi = 0;         // the other side's pieces some move takes (not en passant)
     unsigned conPrese = 0;     // bit i: piece i takes something (or promotes)
     unsigned conIllegali = 0;  // bit i: piece i has an illegal move

@@ -54,7 +54,6 @@ class UltimoPly : GenerazioneUltimoPly {
     const Insieme occupate;
     int indiceRe = -1;        // the king's place in pezzi
     int illegaliPezzi = 0;    // illegal moves but castling and en passant
-    bool promozioni = false;  // some pawn's push promotes
     AttacchiNodo nodo;        // what the other side attacks here
     int illegaliSpeciali = 0; // castlings and en passant captures found illegal by their leaf
 
@@ -390,10 +389,10 @@ class UltimoPly : GenerazioneUltimoPly {
         ValutaSpeciali();
         if (migliore < bastante) ValutaQuiete();
 
-        const int illegali = illegaliSpeciali + illegaliPezzi;
+        nIllegali = illegaliSpeciali + illegaliPezzi;
         ArrValMax[ply] = migliore;
-        NrMosse[ply] = n - illegali;
-        Z[ply] = n - illegali;
+        NrMosse[ply] = n - nIllegali;
+        Z[ply] = n - nIllegali;
     }
 
     // The OrdinaPrese step: see ordineprese.h.

@@ -486,6 +486,64 @@ TEST(Foglia, AgreesInBuiltCorners) {
     ReimpostaStatoProcesso();
 }
 
+// The piece lists in a random order, each cell pointing at its entry's new
+// place: the lists' order decides the order of the captures, which counting
+// a last ply without its list must replay whatever it is.
+void MescolaListe(std::mt19937& caso) {
+    auto mescola = [&](int* lista, int ub) {
+        std::shuffle(lista, lista + ub + 1, caso);
+        for (int i = 0; i <= ub; i++) {
+            int& cella = Sc_P_C_CodP[CasaVoce(lista[i])];
+            cella = CambiaIndice(cella, i);
+        }
+    };
+    mescola(ArrPezziBia, UBPezziBia);
+    mescola(ArrPezziNeri, UBPezziNeri);
+}
+
+// Positions whose last plies take much, from lists in many orders: two
+// pieces taken or more, worth the same or not, taken once or more; illegal
+// moves near the list's end or not; checks, pins, castling, en passant,
+// promotions, and over 63 moves.
+TEST(Foglia, ReplaysTheCaptureOrderWhateverTheListOrder) {
+    const Angolo posizioni[] = {
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", "captures, pins, castling"},
+        {"r1b1k2r/ppppnppp/2n2q2/2b5/3NP3/2P1B3/PP3PPP/RN1QKB1R w KQkq - 0 1", "pieces facing pieces"},
+        {"r2q1rk1/pp2bppp/2n1bn2/2pp4/3P4/2PBPN2/PP1N1PPP/R2QK2R w KQ - 0 1", "pawn chains"},
+        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", "promotions and checks"},
+        {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", "a promotion taking"},
+        {"2r1r1k1/1b3ppp/p2q4/1p1Pp3/1P2Qn2/P1N3P1/1B3P1P/2RR2K1 b - - 0 1", "checks among many captures"},
+        {"4k3/2q5/3b4/1n2r3/2N1B3/3QP1n1/1P3P2/2R1K2R w K - 0 1", "a king among attacked squares"},
+        {"4k3/8/8/3p1p2/4P3/8/8/4K3 w - - 0 1", "a pawn taking either of two pawns"},
+        {"4k3/8/8/4p3/3P1P2/8/8/4K3 b - - 0 1", "the same, black"},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "en passant, few pieces"},
+        {"r3k2r/8/8/8/3pPp2/8/8/R3K2R b KQkq e3 0 1", "en passant from both sides"},
+        {"R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1", "over 63 moves"},
+        {"k7/pp6/8/7n/8/1Q1Q1Q2/Q1Q1Q1Q1/4K2R w K - 0 1", "over 63 moves, castling, three pieces taken"},
+    };
+    std::mt19937 caso(20260611);
+    for (const Angolo& posizione : posizioni) {
+        for (int volta = 0; volta < 12; volta++) {
+            const std::string dove = std::string(posizione.fen) + " (" + posizione.perche + "), order " +
+                                     std::to_string(volta);
+            SCOPED_TRACE(dove);
+            ReimpostaStatoProcesso();
+            ASSERT_TRUE(CaricaPosizioneFEN(posizione.fen));
+            MescolaListe(caso);
+            CostruisciInsiemi();
+            InizializzaValorePezzi(2 + volta % 7);
+            Turno = TurnoPartita;
+            PreparaPly1();
+            faseGioco = volta % 3;
+            PreparaBilancioPosizionale(1);
+            if (Turno == NERO ? GeneraPseudoNeri() : GeneraPseudoBianchi()) continue;
+            ConfrontaPlyDiFoglie("ply 1");
+            ASSERT_NO_FATAL_FAILURE(ConfrontaUltimoPlyDopoOgniMossa("ply 1"));
+        }
+    }
+    ReimpostaStatoProcesso();
+}
+
 TEST(Foglia, ASideWithoutPiecesHasNoMove) {
     ReimpostaStatoProcesso();
     ASSERT_TRUE(CaricaPosizioneFEN("4k3/8/8/8/8/8/8/4K3 b - - 0 1"));

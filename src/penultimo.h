@@ -370,14 +370,14 @@ class ListaPigra {
         switch (tipo) {
             case PZDONNA: {
                 const Insieme t = (Diagonali(s, occupate) | Ortogonali(s, occupate)) & ~propri;
-                w.Raggio<0>(s, tipo, t);
-                w.Raggio<1>(s, tipo, t);
-                w.Raggio<2>(s, tipo, t);
-                w.Raggio<3>(s, tipo, t);
-                w.Raggio<4>(s, tipo, t);
-                w.Raggio<5>(s, tipo, t);
-                w.Raggio<6>(s, tipo, t);
-                w.Raggio<7>(s, tipo, t);
+                w.template Raggio<0>(s, tipo, t);
+                w.template Raggio<1>(s, tipo, t);
+                w.template Raggio<2>(s, tipo, t);
+                w.template Raggio<3>(s, tipo, t);
+                w.template Raggio<4>(s, tipo, t);
+                w.template Raggio<5>(s, tipo, t);
+                w.template Raggio<6>(s, tipo, t);
+                w.template Raggio<7>(s, tipo, t);
                 break;
             }
             case PZPEDONE: {
@@ -393,18 +393,18 @@ class ListaPigra {
             }
             case PZALFIERE: {
                 const Insieme t = Diagonali(s, occupate) & ~propri;
-                w.Raggio<0>(s, tipo, t);
-                w.Raggio<2>(s, tipo, t);
-                w.Raggio<4>(s, tipo, t);
-                w.Raggio<6>(s, tipo, t);
+                w.template Raggio<0>(s, tipo, t);
+                w.template Raggio<2>(s, tipo, t);
+                w.template Raggio<4>(s, tipo, t);
+                w.template Raggio<6>(s, tipo, t);
                 break;
             }
             case PZTORRE: {
                 const Insieme t = Ortogonali(s, occupate) & ~propri;
-                w.Raggio<1>(s, tipo, t);
-                w.Raggio<3>(s, tipo, t);
-                w.Raggio<5>(s, tipo, t);
-                w.Raggio<7>(s, tipo, t);
+                w.template Raggio<1>(s, tipo, t);
+                w.template Raggio<3>(s, tipo, t);
+                w.template Raggio<5>(s, tipo, t);
+                w.template Raggio<7>(s, tipo, t);
                 break;
             }
             case PZCAVALLO:

@@ -41,16 +41,7 @@ void TornaIndietroMossaPly(int colore, const structMossa& m) {
 }
 
 void PresaInFondoAllaLista(int casa) {
-    const int cella = Sc_P_C_CodP[casa];
-    const bool nero = (cella & MASCHERACOLORE) == CASCOLORENERO;
-    int* pezzi = nero ? ArrPezziNeri : ArrPezziBia;
-    const int ub = nero ? UBPezziNeri : UBPezziBia;
-    const int k = IndiceCella(cella);
-    if (k == ub) return;
-    const int ultimo = pezzi[ub];
-    int& cellaUltimo = Sc_P_C_CodP[CasaVoce(ultimo)];
-    cellaUltimo = CambiaIndice(cellaUltimo, k);
-    Sc_P_C_CodP[casa] = CambiaIndice(cella, ub);
-    pezzi[ub] = pezzi[k];
-    pezzi[k] = ultimo;
+    const bool nero = (Sc_P_C_CodP[casa] & MASCHERACOLORE) == CASCOLORENERO;
+    if (nero) InFondo(casa, ArrPezziNeri, UBPezziNeri);
+    else InFondo(casa, ArrPezziBia, UBPezziBia);
 }

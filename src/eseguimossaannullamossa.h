@@ -253,6 +253,19 @@ template <int Colore>
 }  // namespace mossa
 
 // Making and taking back a capture leaves the taken piece at the end of its
-// list: the piece on `casa` (of either colour) and the last entry of its list
-// swap places, cells and entries, as the two would.
+// list: the piece on `casa` and the last entry of its list `lista` (last index
+// `ub`) swap places, cells and entries, as the two would. Already last, it
+// stays where it is.
+[[gnu::always_inline]] inline void InFondo(int casa, int* lista, int ub) {
+    const int cella = Sc_P_C_CodP[casa];
+    const int k = IndiceCella(cella);
+    const int ultimo = lista[ub];
+    int& cellaUltimo = Sc_P_C_CodP[CasaVoce(ultimo)];
+    cellaUltimo = CambiaIndice(cellaUltimo, k);
+    Sc_P_C_CodP[casa] = CambiaIndice(cella, ub);
+    lista[ub] = lista[k];
+    lista[k] = ultimo;
+}
+
+// The same for a piece of either colour, its list found from its cell.
 void PresaInFondoAllaLista(int casa);

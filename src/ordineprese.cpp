@@ -110,20 +110,6 @@ void OrdinaPreseInFull(const GenerazioneUltimoPly& g) {
     Z[ply] = z;
 }
 
-// A capture by the side to move, made and taken back: the piece on `casa`
-// and the last entry of its list `lista` (last index `ub`) swap. Already last,
-// it stays where it is.
-[[gnu::always_inline]] inline void InFondo(int casa, int* lista, int ub) {
-    const int cella = Sc_P_C_CodP[casa];
-    const int k = IndiceCella(cella);
-    const int ultimo = lista[ub];
-    int& cellaUltimo = Sc_P_C_CodP[CasaVoce(ultimo)];
-    cellaUltimo = CambiaIndice(cellaUltimo, k);
-    Sc_P_C_CodP[casa] = CambiaIndice(cella, ub);
-    lista[ub] = lista[k];
-    lista[k] = ultimo;
-}
-
 // The moves of the side Mosso's piece `voce` when it takes nothing and does
 // not castle or promote: its targets, worked out again.
 template <int Mosso>

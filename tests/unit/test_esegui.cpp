@@ -25,20 +25,6 @@ protected:
     static void Fai() { Turno == BIANCO ? EseguiMossaBianco() : EseguiMossaNero(); }
     static void Disfai() { Turno == BIANCO ? TornaIndietroBianco() : TornaIndietroNero(); }
 
-    struct Tavola {
-        int celle[NUMEROCASE];
-        int bianchi[16], neri[16];
-        int ubBianchi, ubNeri;
-    };
-    static Tavola Copia() {
-        Tavola t;
-        std::memcpy(t.celle, Sc_P_C_CodP, sizeof t.celle);
-        std::memcpy(t.bianchi, ArrPezziBia, sizeof t.bianchi);
-        std::memcpy(t.neri, ArrPezziNeri, sizeof t.neri);
-        t.ubBianchi = UBPezziBia;
-        t.ubNeri = UBPezziNeri;
-        return t;
-    }
     // Same cells and same live entries at the same indices.
     static void EsattamenteCome(const Tavola& t) {
         for (int s = 0; s < NUMEROCASE; s++) EXPECT_EQ(Sc_P_C_CodP[s], t.celle[s]) << s;

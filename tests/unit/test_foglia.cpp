@@ -18,10 +18,15 @@
 #include "storiaparita.h"
 #include "ultimoply.h"
 #include "strumenti.h"
+#include "test_movegen_aiuti.h"
 #include "varesterne.h"
 #include "xxx.h"
 
 namespace {
+
+using movegen_test::Copia;
+using movegen_test::Rimetti;
+using movegen_test::Tavola;
 
 // The leaf rule (Foglia) on the attack sets of the whole position: the
 // generation of the leaf ply lev for the side `Colore`, the parent move the
@@ -126,53 +131,25 @@ void AnnullaMossaPly1() {
     if (Turno == NERO) TornaIndietroNero(); else TornaIndietroBianco();
 }
 
-// The position as the board and lists hold it.
-struct Stato {
-    int scacchiera[NUMEROCASE];
-    int bianchi[16];
-    int neri[16];
-    int ubBianchi;
-    int ubNeri;
-    bool operator==(const Stato&) const = default;
-};
-
-Stato Fotografa() {
-    Stato f;
-    std::memcpy(f.scacchiera, Sc_P_C_CodP, sizeof f.scacchiera);
-    std::memcpy(f.bianchi, ArrPezziBia, sizeof f.bianchi);
-    std::memcpy(f.neri, ArrPezziNeri, sizeof f.neri);
-    f.ubBianchi = UBPezziBia;
-    f.ubNeri = UBPezziNeri;
-    return f;
-}
-
-void Ripristina(const Stato& f) {
-    std::memcpy(Sc_P_C_CodP, f.scacchiera, sizeof f.scacchiera);
-    std::memcpy(ArrPezziBia, f.bianchi, sizeof f.bianchi);
-    std::memcpy(ArrPezziNeri, f.neri, sizeof f.neri);
-    UBPezziBia = f.ubBianchi;
-    UBPezziNeri = f.ubNeri;
-}
-
 // Move i of ply 1 leads to a leaf: counted without making it, the search must
 // get what making it, generating the leaf and taking it back gives, and find
 // the board and lists as that make and take-back leave them.
 void ConfrontaSenzaMuovere(int i, const std::string& dove) {
-    const Stato prima = Fotografa();
+    const Tavola prima = Copia();
     FaiMossaPly1(i);
     const Esito fatta = Foglia();
     const int bilancioFatto = BilancioPly[2];
     AnnullaMossaPly1();
-    const Stato dopoFatta = Fotografa();
+    const Tavola dopoFatta = Copia();
 
-    Ripristina(prima);
+    Rimetti(prima);
     int bilancio = 0;
     lev = 1;
     levm1 = 0;
     Z[1] = i;
     const int rifiuto = FogliaDopoMossa(Turno ^ 1, 2, Mosse[1][i], bilancio);
     ASSERT_EQ(rifiuto, fatta.rifiuto) << dove;
-    ASSERT_TRUE(Fotografa() == dopoFatta) << dove;
+    ASSERT_TRUE(Copia() == dopoFatta) << dove;
     ASSERT_TRUE(InsiemiCoerenti()) << dove;
     if (rifiuto != FALSE) return;
     ASSERT_EQ(NrMosse[2] > 0, fatta.mossa) << dove;
@@ -184,7 +161,7 @@ void ConfrontaSenzaMuovere(int i, const std::string& dove) {
 
 // What counting a whole ply of moves that lead to leaves leaves behind.
 struct PlyContato {
-    Stato posizione;  // board and lists, in their order
+    Tavola posizione;  // board and lists, in their order
     std::vector<structMossa> mosse;
     int z;
     int valMax;
@@ -193,7 +170,7 @@ struct PlyContato {
 };
 
 PlyContato FotografaPly(unsigned long long contate) {
-    return {Fotografa(), std::vector<structMossa>(Mosse[1] + 1, Mosse[1] + 1 + NrMosse[1]), Z[1],
+    return {Copia(), std::vector<structMossa>(Mosse[1] + 1, Mosse[1] + 1 + NrMosse[1]), Z[1],
             ArrValMax[1], contate};
 }
 
@@ -203,11 +180,11 @@ PlyContato FotografaPly(unsigned long long contate) {
 // last move of the list tried in its place, each capture leaving the taken
 // piece last in its list (the order the plies above see).
 void ConfrontaPlyDiFoglie(int valMax, const std::string& dove) {
-    const Stato prima = Fotografa();
+    const Tavola prima = Copia();
     const std::vector<structMossa> lista(Mosse[1] + 1, Mosse[1] + 1 + NrMosse[1]);
     const int n = NrMosse[1];
     auto riparti = [&] {
-        Ripristina(prima);
+        Rimetti(prima);
         std::copy(lista.begin(), lista.end(), Mosse[1] + 1);
         NrMosse[1] = n;
         Z[1] = 0;
@@ -257,7 +234,7 @@ void ConfrontaPlyDiFoglie(int valMax, const std::string& dove) {
 // from scratch and from those.
 void ConfrontaUltimoPly(int ply, const structMossa& padre, int valMax, const std::string& dove,
                         BersagliPadre* bersagliPrima = nullptr) {
-    const Stato prima = Fotografa();
+    const Tavola prima = Copia();
     const int colore = Turno;
     lev = ply;
     levm1 = ply - 1;
@@ -266,13 +243,13 @@ void ConfrontaUltimoPly(int ply, const structMossa& padre, int valMax, const std
     const int rifiutoAtteso = GeneraPly(colore, ply, padre);
     // Perft's count of the legal moves: the generated list's, or -1 refused.
     const int legaliAttese = rifiutoAtteso == FALSE ? ContaMosseLegali(colore, ply) : -1;
-    Ripristina(prima);
+    Rimetti(prima);
     ASSERT_EQ(ContaLegaliUltimoPly(colore, ply, padre), legaliAttese) << dove << ": legal moves";
-    ASSERT_TRUE(Fotografa() == prima) << dove << ": legal moves counted";
+    ASSERT_TRUE(Copia() == prima) << dove << ": legal moves counted";
     ASSERT_EQ(GeneraPly(colore, ply, padre), rifiutoAtteso) << dove;
     unsigned long long contateAttese = 0;
     if (rifiutoAtteso == FALSE) contateAttese = ContaFoglie(colore, ply);
-    const Stato statoAtteso = Fotografa();
+    const Tavola statoAtteso = Copia();
     const int nrAtteso = NrMosse[ply];
     const int zAtteso = Z[ply];
     const int valMaxAtteso = ArrValMax[ply];
@@ -291,7 +268,7 @@ void ConfrontaUltimoPly(int ply, const structMossa& padre, int valMax, const std
                 const std::string qui = dove + " from " + std::to_string(valMax) + " enough at " +
                                         std::to_string(bastante) + " floor " + std::to_string(pavimento) +
                                         (da ? " from the parent's targets" : "");
-                Ripristina(prima);
+                Rimetti(prima);
                 ArrValMax[ply] = valMax;
                 Z[ply] = 0;
                 unsigned long long contate = 0;
@@ -300,7 +277,7 @@ void ConfrontaUltimoPly(int ply, const structMossa& padre, int valMax, const std
                 ASSERT_TRUE(InsiemiCoerenti()) << qui;
                 if (rifiuto != FALSE) {
                     ASSERT_EQ(NrMosse[ply], 0) << qui;
-                    ASSERT_TRUE(Fotografa() == prima) << qui;
+                    ASSERT_TRUE(Copia() == prima) << qui;
                     break;
                 }
                 ASSERT_EQ(contate, contateAttese) << qui;
@@ -314,11 +291,11 @@ void ConfrontaUltimoPly(int ply, const structMossa& padre, int valMax, const std
                     ASSERT_GE(ArrValMax[ply], bastante) << qui;
                     ASSERT_LE(ArrValMax[ply], atteso) << qui;
                 }
-                ASSERT_TRUE(Fotografa() == statoAtteso) << qui << ": the lists' order";
+                ASSERT_TRUE(Copia() == statoAtteso) << qui << ": the lists' order";
             }
         }
     }
-    Ripristina(prima);
+    Rimetti(prima);
 }
 
 // From the start of a ply, from a best value some moves cannot reach, and

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,35 @@ inline void PrintTo(const Istantanea& f, std::ostream* os) {
         *os << (c == CASVUOTO ? '.' : "QPBRNK??qpbrnk"[c]);
         if ((s & 7) == 7 && s != 63) *os << '/';
     }
+}
+
+// The board and lists exactly as held: each cell, each list entry in its
+// order (those past the last index too) and the lists' last indices.
+struct Tavola {
+    int celle[NUMEROCASE];
+    int bianchi[16];
+    int neri[16];
+    int ubBianchi;
+    int ubNeri;
+    bool operator==(const Tavola&) const = default;
+};
+
+inline Tavola Copia() {
+    Tavola t;
+    std::memcpy(t.celle, Sc_P_C_CodP, sizeof t.celle);
+    std::memcpy(t.bianchi, ArrPezziBia, sizeof t.bianchi);
+    std::memcpy(t.neri, ArrPezziNeri, sizeof t.neri);
+    t.ubBianchi = UBPezziBia;
+    t.ubNeri = UBPezziNeri;
+    return t;
+}
+
+inline void Rimetti(const Tavola& t) {
+    std::memcpy(Sc_P_C_CodP, t.celle, sizeof t.celle);
+    std::memcpy(ArrPezziBia, t.bianchi, sizeof t.bianchi);
+    std::memcpy(ArrPezziNeri, t.neri, sizeof t.neri);
+    UBPezziBia = t.ubBianchi;
+    UBPezziNeri = t.ubNeri;
 }
 
 inline ::testing::AssertionResult Invarianti() {

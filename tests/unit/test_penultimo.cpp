@@ -20,10 +20,15 @@
 #include "ricerca.h"
 #include "storiaparita.h"
 #include "strumenti.h"
+#include "test_movegen_aiuti.h"
 #include "varesterne.h"
 #include "xxx.h"
 
 namespace {
+
+using movegen_test::Copia;
+using movegen_test::Rimetti;
+using movegen_test::Tavola;
 
 // Which of the walk's steps find their move illegal: none, all, every
 // other, or at random (a third of them), by the pattern's number.
@@ -97,28 +102,6 @@ std::vector<structMossa> DallaLista(int ply, const structMossa& padre, Scarti sc
     return presi;
 }
 
-// The position as the board and lists hold it, in their order.
-struct Stato {
-    int scacchiera[NUMEROCASE];
-    int bianchi[16];
-    int neri[16];
-    bool operator==(const Stato&) const = default;
-};
-
-Stato Fotografa() {
-    Stato f;
-    std::memcpy(f.scacchiera, Sc_P_C_CodP, sizeof f.scacchiera);
-    std::memcpy(f.bianchi, ArrPezziBia, sizeof f.bianchi);
-    std::memcpy(f.neri, ArrPezziNeri, sizeof f.neri);
-    return f;
-}
-
-void Ripristina(const Stato& f) {
-    std::memcpy(Sc_P_C_CodP, f.scacchiera, sizeof f.scacchiera);
-    std::memcpy(ArrPezziBia, f.bianchi, sizeof f.bianchi);
-    std::memcpy(ArrPezziNeri, f.neri, sizeof f.neri);
-}
-
 std::string Testo(const std::vector<structMossa>& mosse) {
     std::string t;
     for (const structMossa& m : mosse)
@@ -137,19 +120,19 @@ struct Conti {
 // The ply `ply` of the side to move (Turno), just reached by `padre`, walked
 // both ways under every pattern of drops, the lists reordered or not.
 void Confronta(int ply, const structMossa& padre, const std::string& dove, Conti& conti) {
-    const Stato prima = Fotografa();
+    const Tavola prima = Copia();
     for (int schema = 0; schema < NUMEROSCHEMI; schema++) {
         for (const bool mescolate : {false, true}) {
             const std::string qui = dove + " drops " + std::to_string(schema) + (mescolate ? " reordered" : "");
             int rifiuto = FALSE;
             const std::vector<structMossa> attese = DalGeneratore(Turno, ply, padre, Scarti{schema}, rifiuto);
-            ASSERT_TRUE(Fotografa() == prima) << qui;
+            ASSERT_TRUE(Copia() == prima) << qui;
             std::minstd_rand caso(schema + 1);
             int esito = FALSE;
             const std::vector<structMossa> date =
                 Turno == NERO ? DallaLista<NERO>(ply, padre, Scarti{schema}, mescolate ? &caso : nullptr, esito)
                               : DallaLista<BIANCO>(ply, padre, Scarti{schema}, mescolate ? &caso : nullptr, esito);
-            Ripristina(prima);
+            Rimetti(prima);
             if (esito == LISTAPIENA) {
                 conti.piene++;
                 return;

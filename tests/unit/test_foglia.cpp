@@ -24,9 +24,7 @@
 
 namespace {
 
-using movegen_test::Copia;
-using movegen_test::Rimetti;
-using movegen_test::Tavola;
+using namespace movegen_test;
 
 // The leaf rule (Foglia) on the attack sets of the whole position: the
 // generation of the leaf ply lev for the side `Colore`, the parent move the
@@ -106,29 +104,12 @@ void PreparaPly1() {
     levm1 = 0;
 }
 
-void FaiMossaPly1(int i) {
-    lev = 1;
-    levm1 = 0;
-    Z[1] = i;
-    if (Turno == NERO) EseguiMossaNero(); else EseguiMossaBianco();
-    lev = 2;
-    levm1 = 1;
-    Turno ^= 1;
-}
-
 // The positional balance kept by the make equals the one summed from the lists.
 ::testing::AssertionResult BilancioCoerente() {
     if (BilancioPly[lev] != BilancioPosizionale())
         return ::testing::AssertionFailure() << "kept balance " << BilancioPly[lev] << ", summed "
                                              << BilancioPosizionale();
     return ::testing::AssertionSuccess();
-}
-
-void AnnullaMossaPly1() {
-    Turno ^= 1;
-    lev = 1;
-    levm1 = 0;
-    if (Turno == NERO) TornaIndietroNero(); else TornaIndietroBianco();
 }
 
 // Move i of ply 1 leads to a leaf: counted without making it, the search must
@@ -374,12 +355,7 @@ TEST(Foglia, AgreesWithTheFullGenerationAlongRandomGames) {
                 ASSERT_TRUE(InsiemiCoerenti());
                 ConfrontaPlyDiFoglie(fen);
                 ASSERT_NO_FATAL_FAILURE(ConfrontaUltimoPlyDopoOgniMossa(fen));
-                // Play a random legal move through the intake.
-                level = 2;
-                Turno = TurnoPartita;
-                RicorsioneManager();
-                const structMossa m = Mosse[1][1 + caso() % NrMosse[1]];
-                ASSERT_EQ(SeLegaleEseguiMossaAvversario(DaMossaACoordinate(m).c_str()), TRUE);
+                if (!GiocaACaso(caso)) break;
             }
             std::fclose(nulla);
         }

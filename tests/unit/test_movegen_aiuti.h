@@ -12,6 +12,8 @@
 
 #include "eseguimossaannullamossa.h"
 #include "generapseudo.h"
+#include "mossaavversario.h"
+#include "ricerca.h"
 #include "strumenti.h"
 #include "varesterne.h"
 
@@ -92,6 +94,37 @@ inline void Rimetti(const Tavola& t) {
     std::memcpy(ArrPezziNeri, t.neri, sizeof t.neri);
     UBPezziBia = t.ubBianchi;
     UBPezziNeri = t.ubNeri;
+}
+
+// Move i of ply 1 made as the search makes it, the turn passed, ply 2 next.
+inline void FaiMossaPly1(int i) {
+    lev = 1;
+    levm1 = 0;
+    Z[1] = i;
+    if (Turno == NERO) EseguiMossaNero(); else EseguiMossaBianco();
+    lev = 2;
+    levm1 = 1;
+    Turno ^= 1;
+}
+
+inline void AnnullaMossaPly1() {
+    Turno ^= 1;
+    lev = 1;
+    levm1 = 0;
+    if (Turno == NERO) TornaIndietroNero(); else TornaIndietroBianco();
+}
+
+// A random legal move of the game's side, played through the intake; false
+// when that side has none.
+template <class Caso>
+bool GiocaACaso(Caso& caso) {
+    level = 2;
+    Turno = TurnoPartita;
+    RicorsioneManager();
+    if (NrMosse[1] == 0) return false;
+    const structMossa m = Mosse[1][1 + caso() % NrMosse[1]];
+    EXPECT_EQ(SeLegaleEseguiMossaAvversario(DaMossaACoordinate(m).c_str()), TRUE) << DaMossaACoordinate(m);
+    return true;
 }
 
 inline ::testing::AssertionResult Invarianti() {

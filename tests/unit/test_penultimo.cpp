@@ -26,9 +26,7 @@
 
 namespace {
 
-using movegen_test::Copia;
-using movegen_test::Rimetti;
-using movegen_test::Tavola;
+using namespace movegen_test;
 
 // Which of the walk's steps find their move illegal: none, all, every
 // other, or at random (a third of them), by the pattern's number.
@@ -151,23 +149,6 @@ void Confronta(int ply, const structMossa& padre, const std::string& dove, Conti
     }
 }
 
-void FaiMossaPly1(int i) {
-    lev = 1;
-    levm1 = 0;
-    Z[1] = i;
-    if (Turno == NERO) EseguiMossaNero(); else EseguiMossaBianco();
-    lev = 2;
-    levm1 = 1;
-    Turno ^= 1;
-}
-
-void AnnullaMossaPly1() {
-    Turno ^= 1;
-    lev = 1;
-    levm1 = 0;
-    if (Turno == NERO) TornaIndietroNero(); else TornaIndietroBianco();
-}
-
 // Ply 1 from the game's last move, then ply 2 after each of its moves
 // (legal or not: the refusals), at values for a search of depth `profondita`.
 void ConfrontaPosizione(int profondita, const std::string& dove, Conti& conti) {
@@ -210,13 +191,7 @@ TEST(Penultimo, FollowsTheGeneratedListAlongRandomGames) {
             ForceMode = TRUE;
             for (int semimossa = 0; semimossa < 40; semimossa++) {
                 ASSERT_NO_FATAL_FAILURE(ConfrontaPosizione(2 + semimossa % 7, fen, conti));
-                // A random legal move through the intake.
-                level = 2;
-                Turno = TurnoPartita;
-                RicorsioneManager();
-                if (NrMosse[1] == 0) break;
-                const structMossa m = Mosse[1][1 + caso() % NrMosse[1]];
-                ASSERT_EQ(SeLegaleEseguiMossaAvversario(DaMossaACoordinate(m).c_str()), TRUE);
+                if (!GiocaACaso(caso)) break;
             }
             std::fclose(nulla);
         }
@@ -362,12 +337,7 @@ TEST(Penultimo, SearchesEndAsWithTheGeneratedPly) {
             if (semimossa % 6 == 0) {
                 ASSERT_NO_FATAL_FAILURE(ConfrontaRicerche(std::string(fen) + " +" + std::to_string(semimossa)));
             }
-            level = 2;
-            Turno = TurnoPartita;
-            RicorsioneManager();
-            if (NrMosse[1] == 0) break;
-            const structMossa m = Mosse[1][1 + caso() % NrMosse[1]];
-            ASSERT_EQ(SeLegaleEseguiMossaAvversario(DaMossaACoordinate(m).c_str()), TRUE);
+            if (!GiocaACaso(caso)) break;
         }
         std::fclose(nulla);
     }

@@ -41,7 +41,7 @@ unsigned long long Foglie(int ply) {
     AttacchiNodo nodo;
     nodo.Prepara<lato>();
     LegalitaNodo<Mosso> legalita;
-    legalita.Prepara();
+    legalita.Prepara(nodo.Tutte());
     // The ply's counters and best value kept in registers through the loop.
     structMossa* const lista = Mosse[ply];
     int z = Z[ply];

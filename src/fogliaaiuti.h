@@ -137,6 +137,9 @@ struct AttacchiNodo {
         return f | Scorrevoli(da, a, occupate, presa == PZDONNA || presa == PZTORRE || presa == PZALFIERE);
     }
 
+    // Every square this side attacks.
+    Insieme Tutte() const { return fissi | pedoni | scorrevoli; }
+
     // What its pawns attack after that move.
     template <int Colore>
     [[gnu::always_inline]] Insieme PedoniDopo(int a, int presa) const {
@@ -166,7 +169,9 @@ struct LegalitaNodo {
     Insieme scacchi = 0;     // the other side's pieces that attack it
     Insieme inchiodati = 0;  // own pieces alone between it and a slider of the other side
 
-    void Prepara() {
+    // `attaccate` holds every square the other side attacks (AttacchiNodo's
+    // Tutte), or more: a king off it needs no look for checkers.
+    void Prepara(Insieme attaccate = ~Insieme{0}) {
         const Insieme* mio = InsiemiPezzi[Mosso];
         const Insieme* suo = InsiemiPezzi[altro];
         if (!mio[PZRE]) {
@@ -175,22 +180,24 @@ struct LegalitaNodo {
         }
         re = std::countr_zero(mio[PZRE]);
         const Insieme occupate = InsiemiColore[BIANCO] | InsiemiColore[NERO];
-        scacchi = Attaccanti(re, occupate, 0);
+        scacchi = (attaccate & Bit(re)) ? Attaccanti(re, occupate, 0) : 0;
         inchiodati = 0;
         const Insieme propri = InsiemiColore[Mosso];
-        const Insieme diag = Diagonali(re, occupate);
-        const Insieme orto = Ortogonali(re, occupate);
         // A slider seen through one own piece pins it; the piece is the one
         // square both see. Without a slider on the king's lines of the empty
         // board there is nothing to see through.
         const Insieme alfieri = suo[PZALFIERE] | suo[PZDONNA];
         const Insieme torri = suo[PZTORRE] | suo[PZDONNA];
-        if (Diagonali(re, 0) & alfieri)
+        if (Diagonali(re, 0) & alfieri) {
+            const Insieme diag = Diagonali(re, occupate);
             for (Insieme b = Diagonali(re, occupate ^ (diag & propri)) & ~diag & alfieri; b; b &= b - 1)
                 inchiodati |= Diagonali(std::countr_zero(b), occupate) & diag & propri;
-        if (Ortogonali(re, 0) & torri)
+        }
+        if (Ortogonali(re, 0) & torri) {
+            const Insieme orto = Ortogonali(re, occupate);
             for (Insieme b = Ortogonali(re, occupate ^ (orto & propri)) & ~orto & torri; b; b &= b - 1)
                 inchiodati |= Ortogonali(std::countr_zero(b), occupate) & orto & propri;
+        }
     }
 
     // The other side's pieces, but those on `presi`, that attack the square k.

@@ -326,7 +326,7 @@ class UltimoPly : GenerazioneUltimoPly {
     LegalitaNodo<Mosso> LegalitaRe() {
         nodo.template Prepara<lato>();
         LegalitaNodo<Mosso> legalita;
-        legalita.Prepara();
+        legalita.Prepara(nodo.Tutte());
         if (legalita.re >= 0 && indiceRe >= 0) {
             // The king's steps onto what the other side attacks, its sliders
             // seeing through the king's square.
@@ -643,7 +643,7 @@ class UltimoPly : GenerazioneUltimoPly {
         // knights, pawns or king attack (other than the one moving), or the
         // moved piece on a square it attacks at all.
         const int base = -valorePadre + (Mosso == BIANCO ? bilancioNodo : -bilancioNodo);
-        const Insieme attaccate = nodo.fissi | nodo.pedoni | nodo.scorrevoli;
+        const Insieme attaccate = nodo.Tutte();
         // Taken by a knight, pawn or king whatever the move.
         const Insieme colpitiFissi = (nodo.fissi | nodo.pedoni) & propri & ~mio[PZRE];
         int primo, secondo, casaPrimo;

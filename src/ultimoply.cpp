@@ -93,18 +93,27 @@ class UltimoPly : GenerazioneUltimoPly {
         for (int k = nSalvati - 1; k >= 0; k--) pezzi[salvatoIndice[k]] = salvato[k];
     }
 
+    // Where Genera tells each piece's record (its place in pezzi), square and
+    // zone, the squares whose change may change its targets: nowhere but for
+    // the kept records (Prepara).
+    struct SenzaZone {
+        void operator()(int, int, Insieme) const {}
+    };
+
     // The targets of every piece, kind by kind; TRUE when the generator would
     // refuse the parent move (a king capturable, or a castling king's squares reached).
     // Without `ConPezzi` only the count, the refusal and the king's record
     // are made (what LegaliSenzaPezzi reads).
-    template <bool ConPezzi = true>
-    int Genera() {
+    template <bool ConPezzi = true, class Zone = SenzaZone>
+    int Genera(Zone nota = {}) {
         Insieme attacchi = 0;
         Insieme spinte = 0;
         const int arcPadre = padre.EstMossa & 3;
         if (padre.CodPMosso == PZPEDONE && padre.CasDest - padre.CasPart == -2 * L::passo)
             enPassant = padre.CasPart - L::passo;
-        auto aggiungi = [&](int s, int tipo, Insieme t) __attribute__((always_inline)) {
+        // A piece other than a pawn: its zone is all it attacks.
+        auto aggiungi = [&](int s, int tipo, Insieme zona) __attribute__((always_inline)) {
+            const Insieme t = zona & ~propri;
             if (!ConPezzi && tipo != PZRE) {
                 attacchi |= t;
                 n += ContaBit(t);
@@ -120,27 +129,28 @@ class UltimoPly : GenerazioneUltimoPly {
             conPrese |= unsigned{(t & avversari) != 0} << (nPezzi - 1);
             attacchi |= t;
             n += p.mosse;
+            nota(nPezzi - 1, s, zona);
         };
         for (Insieme b = mio[PZDONNA]; b; b &= b - 1) {
             const int s = std::countr_zero(b);
-            aggiungi(s, PZDONNA, (Diagonali(s, occupate) | Ortogonali(s, occupate)) & ~propri);
+            aggiungi(s, PZDONNA, Diagonali(s, occupate) | Ortogonali(s, occupate));
         }
         for (Insieme b = mio[PZTORRE]; b; b &= b - 1) {
             const int s = std::countr_zero(b);
-            aggiungi(s, PZTORRE, Ortogonali(s, occupate) & ~propri);
+            aggiungi(s, PZTORRE, Ortogonali(s, occupate));
         }
         for (Insieme b = mio[PZALFIERE]; b; b &= b - 1) {
             const int s = std::countr_zero(b);
-            aggiungi(s, PZALFIERE, Diagonali(s, occupate) & ~propri);
+            aggiungi(s, PZALFIERE, Diagonali(s, occupate));
         }
         for (Insieme b = mio[PZCAVALLO]; b; b &= b - 1) {
             const int s = std::countr_zero(b);
-            aggiungi(s, PZCAVALLO, Attacchi.cavallo[s] & ~propri);
+            aggiungi(s, PZCAVALLO, Attacchi.cavallo[s]);
         }
         for (Insieme b = mio[PZRE]; b; b &= b - 1) {
             const int s = std::countr_zero(b);
             indiceRe = nPezzi;
-            aggiungi(s, PZRE, Attacchi.re[s] & ~propri);
+            aggiungi(s, PZRE, Attacchi.re[s]);
             const int liberi = ArrocchiLiberi<Mosso>(ArrInfoArrocco[ply], occupate);
             arrocchi |= liberi;
             n += (liberi & ESTARRCORTO) + (liberi >> 1);  // ESTARRCORTO 1, ESTARRLUNGO 2
@@ -184,6 +194,10 @@ class UltimoPly : GenerazioneUltimoPly {
             const int mosse = (avanti != 0) + (doppio != 0) + presa + ((prese & (prese - 1)) != 0);
             p.mosse = mosse << p.promozione;
             n += p.mosse;
+            // Its zone: the squares of its pushes, taken or not, and its diagonals.
+            const Insieme passo = Avanti<Mosso>(Bit(s));
+            nota(nPezzi - 1, s,
+                 passo | diagonali | ((s >> 3) == L::rigaDoppioPasso ? Avanti<Mosso>(passo) : 0));
         }
         if (enPassant >= 0) n += ContaBit(AttacchiPedoni<lato>(Bit(enPassant)) & mio[PZPEDONE]);
         presi = attacchi & avversari;
@@ -271,40 +285,29 @@ class UltimoPly : GenerazioneUltimoPly {
         return (raggiunte & suo[PZRE]) ? TRUE : FALSE;
     }
 
+    // Genera's zones noted in the kept records: per square, the pieces whose zone holds it.
+    struct ZoneIn {
+        BersagliPadre& b;
+        void operator()(int i, int s, Insieme zona) const {
+            b.su[s] = static_cast<signed char>(i);
+            for (; zona; zona &= zona - 1) b.zona[std::countr_zero(zona)] |= 1u << i;
+        }
+    };
+
     // What GeneraDa starts from: the pieces' records as Genera makes them
-    // (castling and en passant left out), with each square's pieces.
+    // (castling and en passant left out, no parent move), made in place, with
+    // each square's pieces.
     void Prepara(BersagliPadre& b) {
-        Genera();
-        b.nPezzi = nPezzi;
-        b.conPrese = conPrese;
-        b.indiceRe = indiceRe;
-        b.n = 0;
         for (int s = 0; s < NUMEROCASE; s++) {
             b.zona[s] = 0;
             b.su[s] = -1;
         }
-        for (int i = 0; i < nPezzi; i++) {
-            const Pezzo& p = pezzi[i];
-            b.pezzi[i] = p;
-            b.n += p.mosse;
-            const int s = p.s;
-            b.su[s] = static_cast<signed char>(i);
-            Insieme zona;
-            switch (p.tipo) {
-                case PZDONNA: zona = Diagonali(s, occupate) | Ortogonali(s, occupate); break;
-                case PZTORRE: zona = Ortogonali(s, occupate); break;
-                case PZALFIERE: zona = Diagonali(s, occupate); break;
-                case PZCAVALLO: zona = Attacchi.cavallo[s]; break;
-                case PZRE: zona = Attacchi.re[s]; break;
-                default: {
-                    const Insieme avanti = Avanti<Mosso>(Bit(s));
-                    zona = avanti | AttacchiPedoni<Mosso>(Bit(s)) |
-                           ((s >> 3) == L::rigaDoppioPasso ? Avanti<Mosso>(avanti) : 0);
-                    break;
-                }
-            }
-            for (; zona; zona &= zona - 1) b.zona[std::countr_zero(zona)] |= 1u << i;
-        }
+        pezzi = b.pezzi;
+        Genera(ZoneIn{b});
+        b.nPezzi = nPezzi;
+        b.conPrese = conPrese;
+        b.indiceRe = indiceRe;
+        b.n = n - ((arrocchi & ESTARRCORTO) + (arrocchi >> 1));  // ESTARRCORTO 1, ESTARRLUNGO 2
     }
 
     // The pseudo-legal moves generated.

@@ -70,11 +70,9 @@ class UltimoPly : GenerazioneUltimoPly {
     int bastante;  // a best this high ends the valuing
     bool senzaArrocco;  // the other side may castle after no move here
     // The records of the node above, borrowed and changed in place by
-    // GeneraDa, and each record changed there as it was, put back at the end.
+    // GeneraDa, and those changed there (bit i for pezzi[i]), put back at the end.
     BersagliPadre* inPrestito = nullptr;
-    int nSalvati = 0;
-    int salvatoIndice[16];
-    PezzoUltimoPly salvato[16];
+    unsigned cambiatiInPrestito = 0;
 
   public:
     UltimoPly(int ply_, const structMossa& padre_)
@@ -85,12 +83,14 @@ class UltimoPly : GenerazioneUltimoPly {
     UltimoPly(const UltimoPly&) = delete;
     UltimoPly& operator=(const UltimoPly&) = delete;
 
-    // The borrowed records back as they were: the illegal targets marked,
-    // then the records changed.
+    // The borrowed records back as they were: those changed, and those with
+    // illegal targets marked.
     ~UltimoPly() {
         if (!inPrestito) return;
-        for (unsigned b = conIllegali; b; b &= b - 1) pezzi[std::countr_zero(b)].illegali = 0;
-        for (int k = nSalvati - 1; k >= 0; k--) pezzi[salvatoIndice[k]] = salvato[k];
+        for (unsigned b = cambiatiInPrestito | conIllegali; b; b &= b - 1) {
+            const int i = std::countr_zero(b);
+            pezzi[i] = inPrestito->originali[i];
+        }
     }
 
     // Where Genera tells each piece's record (its place in pezzi), square and
@@ -216,10 +216,6 @@ class UltimoPly : GenerazioneUltimoPly {
     int GeneraDa(BersagliPadre& prima) {
         if (padre.EstMossa & (ESTARRCORTO | ESTARRLUNGO | ESTENPASS)) [[unlikely]]
             return Genera();
-        auto salva = [&](int i) {
-            salvatoIndice[nSalvati] = i;
-            salvato[nSalvati++] = pezzi[i];
-        };
         if (padre.CodPMosso == PZPEDONE && padre.CasDest - padre.CasPart == -2 * L::passo)
             enPassant = padre.CasPart - L::passo;
         const int da = padre.CasPart;
@@ -231,8 +227,9 @@ class UltimoPly : GenerazioneUltimoPly {
         conPrese = prima.conPrese;
         indiceRe = prima.indiceRe;
         unsigned cambiati = prima.zona[da] | prima.zona[presa];
+        cambiatiInPrestito = cambiati;
         if (const int preso = prima.su[presa]; preso >= 0) {
-            salva(preso);
+            cambiatiInPrestito |= 1u << preso;
             Pezzo& p = pezzi[preso];
             n -= p.mosse;
             p.bersagli = 0;
@@ -243,7 +240,6 @@ class UltimoPly : GenerazioneUltimoPly {
         }
         for (; cambiati; cambiati &= cambiati - 1) {
             const int i = std::countr_zero(cambiati);
-            salva(i);
             Pezzo& p = pezzi[i];
             const int s = p.s;
             n -= p.mosse;
@@ -308,6 +304,7 @@ class UltimoPly : GenerazioneUltimoPly {
         b.conPrese = conPrese;
         b.indiceRe = indiceRe;
         b.n = n - ((arrocchi & ESTARRCORTO) + (arrocchi >> 1));  // ESTARRCORTO 1, ESTARRLUNGO 2
+        for (int i = 0; i < nPezzi; i++) b.originali[i] = b.pezzi[i];
     }
 
     // The pseudo-legal moves generated.

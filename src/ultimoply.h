@@ -34,6 +34,7 @@ struct BersagliPadre {
     int indiceRe = -1;         // the king's place in pezzi
     unsigned zona[NUMEROCASE];  // per square, the pieces whose targets it may change
     signed char su[NUMEROCASE];  // per square, the piece on it, -1 for none
+    PezzoUltimoPly originali[16];  // pezzi as made, to put back what a count changes
 };
 
 // The pieces of the side `colore` at the position on the board, for the

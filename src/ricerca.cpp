@@ -34,18 +34,19 @@ void ScartaMossa(int k) {
     Z[k]--;
 }
 
-// Brings the piece on the ply's ordering square to index 0 of its list.
-void OrdinaLista(int* ArrPezzi, int UBPezzi, int CasaPForte) {
-    for (int irPezzo = 0; irPezzo <= UBPezzi; irPezzo++) {
-        if (CasaVoce(ArrPezzi[irPezzo]) != CasaPForte) continue;
-        const int CasaPI_0 = CasaVoce(ArrPezzi[0]);
-        Sc_P_C_CodP[CasaPForte] = CambiaIndice(Sc_P_C_CodP[CasaPForte], 0);
-        Sc_P_C_CodP[CasaPI_0] = CambiaIndice(Sc_P_C_CodP[CasaPI_0], irPezzo);
-        const int tempPezzo = ArrPezzi[0];
-        ArrPezzi[0] = ArrPezzi[irPezzo];
-        ArrPezzi[irPezzo] = tempPezzo;
-        break;
-    }
+// Brings the piece on the ply's ordering square to index 0 of its list, when
+// one of the side (its colour bits `propri`) stands there: the square's cell
+// names its index.
+void OrdinaLista(int* ArrPezzi, int propri, int CasaPForte) {
+    const int cellaForte = Sc_P_C_CodP[CasaPForte];
+    if ((cellaForte & MASCHERACOLORE) != propri) return;
+    const int irPezzo = IndiceCella(cellaForte);
+    const int CasaPI_0 = CasaVoce(ArrPezzi[0]);
+    Sc_P_C_CodP[CasaPForte] = CambiaIndice(cellaForte, 0);
+    Sc_P_C_CodP[CasaPI_0] = CambiaIndice(Sc_P_C_CodP[CasaPI_0], irPezzo);
+    const int tempPezzo = ArrPezzi[0];
+    ArrPezzi[0] = ArrPezzi[irPezzo];
+    ArrPezzi[irPezzo] = tempPezzo;
 }
 
 // The walk down the ply stack. The current ply and its side to move live in
@@ -108,9 +109,9 @@ struct Cammino {
 
     void Ordina() {
         if (turno == NERO)
-            OrdinaLista(ArrPezziNeri, UBPezziNeri, ArrOrdPezzCasPart[ply]);
+            OrdinaLista(ArrPezziNeri, CASCOLORENERO, ArrOrdPezzCasPart[ply]);
         else
-            OrdinaLista(ArrPezziBia, UBPezziBia, ArrOrdPezzCasPart[ply]);
+            OrdinaLista(ArrPezziBia, CASCOLOREBIANCO, ArrOrdPezzCasPart[ply]);
     }
 
     // The moves of the ply lead to leaves: all counted without being made
@@ -296,9 +297,9 @@ void CutOff() {
     ScartaMossa(lev);
 }
 
-void OrdinaBianchi() { OrdinaLista(ArrPezziBia, UBPezziBia, ArrOrdPezzCasPart[lev]); }
+void OrdinaBianchi() { OrdinaLista(ArrPezziBia, CASCOLOREBIANCO, ArrOrdPezzCasPart[lev]); }
 
-void OrdinaNeri() { OrdinaLista(ArrPezziNeri, UBPezziNeri, ArrOrdPezzCasPart[lev]); }
+void OrdinaNeri() { OrdinaLista(ArrPezziNeri, CASCOLORENERO, ArrOrdPezzCasPart[lev]); }
 
 void RicorsioneManager() {
     if (TracciaAttiva()) std::fprintf(fp, "\n\nStart Ricerca level =%d\n", level);

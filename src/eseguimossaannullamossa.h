@@ -143,7 +143,7 @@ inline void CambiaInsieme(int colore, int tipo, Insieme caselle) {
 }
 
 template <int Colore>
-[[gnu::always_inline]] inline void Esegui(const structMossa& m, int livello) {
+[[gnu::always_inline]] inline void EseguiRecord(const structMossa& m, int livello) {
     using L = Lato<Colore>;
     int* const pezzi = L::Pezzi();
     const int da = m.CasPart;
@@ -196,6 +196,24 @@ template <int Colore>
         }
         default:
             break;
+    }
+}
+
+template <int Colore>
+[[gnu::noinline]] void EseguiEstesa(const structMossa& m, int livello) {
+    EseguiRecord<Colore>(m, livello);
+}
+
+// Most moves have no extension: made from a copy that says so, every test of
+// the extension above folds away; the others are made out of line.
+template <int Colore>
+[[gnu::always_inline]] inline void Esegui(const structMossa& m, int livello) {
+    if (m.EstMossa == 0) [[likely]] {
+        structMossa semplice = m;
+        semplice.EstMossa = 0;
+        EseguiRecord<Colore>(semplice, livello);
+    } else {
+        EseguiEstesa<Colore>(m, livello);
     }
 }
 

@@ -118,39 +118,61 @@ struct Cammino {
     // (what making them and taking them back would change is done all the same).
     void Foglie() { mosse += ContaFoglie(turno, ply); }
 
-    // Every move of the ply (> 1) has been tried: its value goes to the move of
-    // the parent ply that led here, or, with no move at all, mate or stalemate does.
-    // True when the parent ply's move was dropped, which leaves ply - 2.
+    // Every move of ply c = p + 1 (> 1) has been tried, `lato` to move there:
+    // its value goes to the move `m` of ply p that led to it (slot Z[p]) and
+    // to the best of ply p, `massimo`, kept in ArrValMax[p] too; with no move
+    // at all, mate or stalemate does. True on mate: m is copied to slot 1,
+    // where ply p's list now ends.
+    [[gnu::always_inline]] static bool Riporta(int lato, int p, structMossa& m, int& massimo) {
+        const int c = p + 1;
+        bool matto = false;
+        if (NrMosse[c] > 0) {
+            const int valore = -ArrValMax[c];
+            if (valore > massimo) {
+                massimo = valore;
+                ArrValMax[p] = valore;
+                ArrOrdPezzCasPart[p] = m.CasPart;
+            }
+            m.ValoreNodo = valore;
+        } else if ((lato == NERO ? ScaccoBianchi() : ScaccoNeri()) != FALSE) {
+            // Mate: nothing else at ply p needs searching.
+            massimo = ArrValoreMatto[p];
+            ArrValMax[p] = massimo;
+            Mosse[p][1] = m;
+            Mosse[p][1].ValoreNodo = massimo;
+            NrMosse[p] = 1;
+            Z[p] = 1;
+            ArrOrdPezzCasPart[p] = Mosse[p][1].CasPart;
+            matto = true;
+        } else {
+            const int ValStallo = ValoreStallo[p];
+            if (massimo < ValStallo) {
+                massimo = ValStallo;
+                ArrValMax[p] = ValStallo;
+            }
+            m.ValoreNodo = ValStallo;
+        }
+        ArrValMax[c] = -INFINITO;
+        return matto;
+    }
+
+    // Whether the move of ply p - 1 that led to ply p can be dropped: from
+    // that ply's second move on, below ply 1.
+    static bool Tagliabile(int p) { return p > 1 && Z[p - 1] > 1; }
+
+    // It is dropped when ply p's best, `massimo`, leaves it at or below
+    // `sopra`, the best of its ply so far.
+    static bool Battuta(bool tagliabile, int massimo, int sopra) { return tagliabile && -massimo <= sopra; }
+
+    // Every move of the ply (> 1) has been tried: Riporta, and the parent
+    // ply's move dropped when Battuta says so, which leaves ply - 2 (true).
     // `Lato`, when given, is the side to move on this ply.
     template <int Lato = -1>
     [[gnu::always_inline]] bool ChiudiPly() {
         constexpr int padre = Lato < 0 ? -1 : 1 - Lato;
-        const int c = ply;
-        const int p = c - 1;
-        if (NrMosse[c] > 0) {
-            if (-ArrValMax[c] > ArrValMax[p]) {
-                ArrValMax[p] = -ArrValMax[c];
-                ArrOrdPezzCasPart[p] = Mosse[p][Z[p]].CasPart;
-            }
-            Mosse[p][Z[p]].ValoreNodo = -ArrValMax[c];
-        } else if ((turno == NERO ? ScaccoBianchi() : ScaccoNeri()) != FALSE) {
-            // Mate: nothing else at the parent ply needs searching.
-            ArrValMax[p] = ArrValoreMatto[p];
-            Mosse[p][1] = Mosse[p][Z[p]];
-            Mosse[p][1].ValoreNodo = ArrValoreMatto[p];
-            NrMosse[p] = 1;
-            Z[p] = 1;
-            ArrOrdPezzCasPart[p] = Mosse[p][1].CasPart;
-        } else {
-            const int ValStallo = ValoreStallo[p];
-            if (ArrValMax[p] < ValStallo) ArrValMax[p] = ValStallo;
-            Mosse[p][Z[p]].ValoreNodo = ValStallo;
-        }
-        ArrValMax[c] = -INFINITO;
-
-        // The move of ply g that led to p cannot beat the best of its ply: drop it.
-        const int g = p - 1;
-        if (p > 1 && Z[g] > 1 && -ArrValMax[p] <= ArrValMax[g]) {
+        const int p = ply - 1;
+        Riporta(Lato < 0 ? turno : Lato, p, Mosse[p][Z[p]], ArrValMax[p]);
+        if (Battuta(Tagliabile(p), ArrValMax[p], ArrValMax[p - 1])) {
             ArrValMax[p] = -INFINITO;
             Risali<padre>();
             Z[p] = 0;
@@ -180,8 +202,7 @@ struct Cammino {
     struct ListaPigraPly {
         ListaPigra<Lato>& lista;
         int q;
-        // A mate copied the move to slot 1, where the ply's list now ends.
-        int Avanti() { return NrMosse[q] == 1 ? 0 : lista.Avanti(); }
+        int Avanti() { return lista.Avanti(); }
         int Indietro() { return lista.Indietro(); }
         // All tried: whether one was legal is what closing the ply reads.
         void Fine(bool legale) const {
@@ -198,40 +219,67 @@ struct Cammino {
     template <int Lato, class Fonte>
     [[gnu::always_inline]] bool PlyPenultimo(Fonte& fonte, int indice, unsigned long long& prossimoControllo,
                                              unsigned long long passo) {
+        constexpr int figlio = 1 - Lato;
+        // The walk's state stays in locals (the count it calls could change
+        // any global as far as the compiler knows); the ply's fields, ply and
+        // turno, stay at this ply.
         const int q = ply;
-        // At or below the best of the ply above (from its second move on), a
-        // value of the ply counted next drops the move of the ply above and
-        // sets this ply's ordering square the same whatever it is (ChiudiPly,
-        // where this ply's best is still below minus that best): the counts
-        // need not tell such values apart.
-        const int pavimento = q > 1 && Z[q - 1] > 1 ? ArrValMax[q - 1] : -INFINITO;
+        structMossa* const lista = Mosse[q];
+        const bool tagliabile = Tagliabile(q);
+        const int sopra = ArrValMax[q - 1];
+        // At or below the best of the ply above, a value of the ply counted
+        // next drops the move of the ply above and sets this ply's ordering
+        // square the same whatever it is (Battuta, where this ply's best is
+        // still below minus that best): the counts need not tell such values
+        // apart.
+        const int pavimento = tagliabile ? sopra : -INFINITO;
+        int massimo = ArrValMax[q];
+        unsigned long long fatte = mosse;
         bool legale = false;
         while (indice > 0) {
-            if (mosse >= prossimoControllo) {
-                prossimoControllo = mosse + passo;
-                if (ControlloRicerca(mosse)) return false;
+            if (fatte >= prossimoControllo) {
+                prossimoControllo = fatte + passo;
+                if (ControlloRicerca(fatte)) {
+                    mosse = fatte;
+                    return false;
+                }
             }
             BersagliPadre* prima = Bersagli();
-            Z[q] = indice - 1;
-            const structMossa& m = Scendi<Lato>();
+            Z[q] = indice;
+            structMossa& m = lista[indice];
+            mossa::Esegui<Lato>(m, q);
+            fatte++;
             // Its best value matters only while it is below minus this ply's
             // best: from there on this ply's best and ordering square stay
             // as they are, and the value of this ply's move is read no more
             // (below ply 1; the root's values are the result).
-            const int bastante = q > 1 ? -ArrValMax[q] : INFINITO;
+            const int bastante = q > 1 ? -massimo : INFINITO;
             unsigned long long contate = 0;
-            if (ContaUltimoPly(1 - Lato, ply, m, contate, bastante, prima, pavimento) != FALSE) {
-                Risali<Lato>();
+            if (ContaUltimoPly(figlio, q + 1, m, contate, bastante, prima, pavimento) != FALSE) {
+                mossa::TornaIndietro<Lato>(m);
                 indice = fonte.Indietro();
                 continue;
             }
-            mosse += contate;
+            fatte += contate;
             // The count leaves nothing to walk on the ply it counted.
-            Z[ply] = 0;
+            Z[q + 1] = 0;
             legale = true;
-            if (ChiudiPly<1 - Lato>()) return true;
+            const bool matto = Riporta(figlio, q, m, massimo);
+            if (Battuta(tagliabile, massimo, sopra)) {
+                ArrValMax[q] = -INFINITO;
+                mossa::TornaIndietro<Lato>(m);
+                Z[q] = 0;
+                NrMosse[q] = 0;
+                mosse = fatte;
+                Taglia<figlio>();
+                return true;
+            }
+            mossa::TornaIndietro<Lato>(m);
+            // A mate copied the move to slot 1, where the ply's list now ends.
+            if (matto) break;
             indice = fonte.Avanti();
         }
+        mosse = fatte;
         fonte.Fine(legale);
         return true;
     }
@@ -270,9 +318,8 @@ struct Cammino {
             return RIFIUTATA;
         }
         const int indice = lista.Primo();
-        // With no move at all closing the ply finds mate or stalemate. While
-        // walked the count stands above any list's, so that a mate's copy
-        // (ChiudiPly, which sets it to 1) shows.
+        // The list's count is known once it is walked (Fine); till then it
+        // stands above any list's.
         NrMosse[q] = indice > 0 ? DIMLISTAMOSSE : 0;
         ListaPigraPly<Lato> fonte{lista, q};
         return PlyPenultimo<Lato>(fonte, indice, prossimoControllo, passo) ? FATTA : ABBANDONATA;

@@ -287,7 +287,11 @@ struct Risultato {
 };
 
 unsigned long long limiteMosse = 0;
-bool Basta(unsigned long long mosseFatte) { return mosseFatte >= limiteMosse; }
+unsigned long long ultimaVista = 0;  // the count the check was last given
+bool Basta(unsigned long long mosseFatte) {
+    ultimaVista = mosseFatte;
+    return mosseFatte >= limiteMosse;
+}
 
 // A search of depth `profondita` from the game's position, with or without
 // the lazy ply, the state put back after it; abandoned past `limite` moves
@@ -349,6 +353,38 @@ TEST(Penultimo, SearchesEndAsWithTheGeneratedPly) {
         ReimpostaStatoProcesso();
         ASSERT_TRUE(CaricaPosizioneFEN(fen)) << fen;
         ASSERT_NO_FATAL_FAILURE(ConfrontaRicerche(fen));
+    }
+    ReimpostaStatoProcesso();
+}
+
+// An abandoned search has counted exactly the moves its check last saw,
+// wherever the check stopped it: in the loop above or in the walk of the
+// ply before the last but one, from either list.
+TEST(Penultimo, AbandonedSearchesCountTheMovesTheirCheckSaw) {
+    struct Caso {
+        const char* fen;
+        int profondita;
+    };
+    const Caso casi[] = {
+        {FENINIZIALE, 5},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 5},
+        {"2kr3r/ppp2ppp/2n1bn2/2bpp3/4P3/2NP1N2/PPPBBPPP/R3K2R w KQ - 0 9", 6},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 6},
+    };
+    for (const Caso& caso : casi) {
+        ReimpostaStatoProcesso();
+        ASSERT_TRUE(CaricaPosizioneFEN(caso.fen)) << caso.fen;
+        const unsigned long long tutte = Cerca(caso.profondita, true).mosse;
+        for (const bool pigro : {true, false}) {
+            for (const unsigned long long limite : {tutte / 7 + 1, tutte / 2 + 1, tutte - tutte / 5}) {
+                const std::string qui = std::string(caso.fen) + (pigro ? " lazy" : " generated") + " limit " +
+                                        std::to_string(limite);
+                const Risultato r = Cerca(caso.profondita, pigro, limite);
+                ASSERT_TRUE(r.abbandonata) << qui;
+                EXPECT_EQ(r.mosse, ultimaVista) << qui;
+                EXPECT_GE(r.mosse, limite) << qui;
+            }
+        }
     }
     ReimpostaStatoProcesso();
 }

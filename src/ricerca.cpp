@@ -58,8 +58,8 @@ struct Cammino {
     unsigned long long mosse;
     // The targets of the other side's pieces at the ply before the last but
     // one, worked out once for the counts after all its moves from its second
-    // on (many nodes are cut after their first); a generation there starts a
-    // new node.
+    // on (many nodes are cut after their first; PlyPenultimo moves this to
+    // the first where none can be); a generation there starts a new node.
     BersagliPadre bersagli{};
     int contiNodo = 0;  // the node's moves counted so far, up to 2
     // The ply before the last but one, its moves stored as its walk needs them.
@@ -234,6 +234,9 @@ struct Cammino {
         // apart.
         const int pavimento = tagliabile ? sopra : -INFINITO;
         int massimo = ArrValMax[q];
+        // With no cut to come from the ply above every move of the node is
+        // counted: the targets serve from its first.
+        if (!tagliabile && contiNodo == 0) contiNodo = 1;
         unsigned long long fatte = mosse;
         bool legale = false;
         while (indice > 0) {

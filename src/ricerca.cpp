@@ -320,12 +320,9 @@ struct Cammino {
             NrMosse[q] = 0;
             return RIFIUTATA;
         }
-        const int indice = lista.Primo();
-        // The list's count is known once it is walked (Fine); till then it
-        // stands above any list's.
-        NrMosse[q] = indice > 0 ? DIMLISTAMOSSE : 0;
+        // The ply's count is set once it is walked (Fine, a mate or a cut).
         ListaPigraPly<Lato> fonte{lista, q};
-        return PlyPenultimo<Lato>(fonte, indice, prossimoControllo, passo) ? FATTA : ABBANDONATA;
+        return PlyPenultimo<Lato>(fonte, lista.Primo(), prossimoControllo, passo) ? FATTA : ABBANDONATA;
     }
 };
 

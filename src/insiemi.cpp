@@ -104,13 +104,54 @@ constexpr Insieme NumeriAlfiere[NUMEROCASE] = {
     0x0000d10010220220ULL, 0x0101418821081084ULL, 0x0000200304480880ULL, 0x2021080888840a40ULL
 };
 
-constexpr int VOCIMAGICHE = 102400 + 5248;  // rook tables, then bishop tables
+constexpr int VOCISCORREVOLI = 102400 + 5248;  // rook tables, then bishop tables
+// Then the knight's and king's sets, one per square, and an empty entry.
+constexpr unsigned BASECAVALLO = VOCISCORREVOLI;
+constexpr unsigned BASERE = BASECAVALLO + NUMEROCASE;
+constexpr unsigned BASEVUOTA = BASERE + NUMEROCASE;
+constexpr int VOCIMAGICHE = BASEVUOTA + 1;
 
 }  // namespace
 
 Magia MagieTorre[NUMEROCASE];
 Magia MagieAlfiere[NUMEROCASE];
 Insieme AttacchiMagici[VOCIMAGICHE];
+
+namespace {
+
+// An empty mask reads entry `base` whatever is taken.
+constexpr Magia Fissa(unsigned base) { return {0, 0, 63, base}; }
+
+struct MagieFisse {
+    Magia cavallo[NUMEROCASE];
+    Magia re[NUMEROCASE];
+    Magia vuota[NUMEROCASE];
+};
+
+constexpr MagieFisse CostruisciMagieFisse() {
+    MagieFisse m{};
+    for (int s = 0; s < NUMEROCASE; s++) {
+        m.cavallo[s] = Fissa(BASECAVALLO + s);
+        m.re[s] = Fissa(BASERE + s);
+        m.vuota[s] = Fissa(BASEVUOTA);
+    }
+    return m;
+}
+
+constexpr MagieFisse Fisse = CostruisciMagieFisse();
+
+}  // namespace
+
+const Magia* const MagieDelTipo[NUMEROPEZZI][2] = {
+    {MagieAlfiere, MagieTorre},    // PZDONNA
+    {Fisse.vuota, Fisse.vuota},    // PZPEDONE: not read
+    {MagieAlfiere, Fisse.vuota},   // PZALFIERE
+    {Fisse.vuota, MagieTorre},     // PZTORRE
+    {Fisse.cavallo, Fisse.vuota},  // PZCAVALLO
+    {Fisse.re, Fisse.vuota},       // PZRE
+};
+static_assert(PZDONNA == 0 && PZPEDONE == 1 && PZALFIERE == 2 && PZTORRE == 3 && PZCAVALLO == 4 &&
+              PZRE == 5);
 
 namespace {
 
@@ -152,7 +193,12 @@ unsigned CostruisciMagie(Magia* magie, const Insieme* numeri, unsigned base) {
 const bool MagiePronte = [] {
     const unsigned fine = CostruisciMagie<0, 2, 4, 6>(
         MagieAlfiere, NumeriAlfiere, CostruisciMagie<1, 3, 5, 7>(MagieTorre, NumeriTorre, 0));
-    return fine == VOCIMAGICHE;
+    for (int s = 0; s < NUMEROCASE; s++) {
+        AttacchiMagici[BASECAVALLO + s] = Attacchi.cavallo[s];
+        AttacchiMagici[BASERE + s] = Attacchi.re[s];
+    }
+    AttacchiMagici[BASEVUOTA] = 0;
+    return fine == VOCISCORREVOLI;
 }();
 
 }  // namespace
@@ -170,6 +216,14 @@ bool VerificaAttacchiScorrevoli() {
                     const Insieme atteso = torre ? RaggiDa<1, 3, 5, 7>(s, occupate)
                                                  : RaggiDa<0, 2, 4, 6>(s, occupate);
                     if ((torre ? Ortogonali(s, occupate) : Diagonali(s, occupate)) != atteso)
+                        return false;
+                    const Insieme diagonali = RaggiDa<0, 2, 4, 6>(s, occupate);
+                    const Insieme ortogonali = RaggiDa<1, 3, 5, 7>(s, occupate);
+                    if (AttacchiTipo(PZDONNA, s, occupate) != (diagonali | ortogonali) ||
+                        AttacchiTipo(PZTORRE, s, occupate) != ortogonali ||
+                        AttacchiTipo(PZALFIERE, s, occupate) != diagonali ||
+                        AttacchiTipo(PZCAVALLO, s, occupate) != Attacchi.cavallo[s] ||
+                        AttacchiTipo(PZRE, s, occupate) != Attacchi.re[s])
                         return false;
                 }
                 sotto = (sotto - m.maschera) & m.maschera;

@@ -61,6 +61,17 @@ extern Insieme AttacchiMagici[];
     return Magico(MagieTorre[s], occupate);
 }
 
+// Per kind other than the pawn, two tables of magics whose attacks together
+// are the kind's: a knight's or king's set is an entry of its own under an
+// empty mask, a missing half an empty entry. A piece's attacks are then the
+// same two lookups whatever its kind, with no jump on the kind.
+extern const Magia* const MagieDelTipo[NUMEROPEZZI][2];
+
+[[gnu::always_inline]] inline Insieme AttacchiTipo(int tipo, int s, Insieme occupate) {
+    return Magico(MagieDelTipo[tipo][0][s], occupate) | Magico(MagieDelTipo[tipo][1][s], occupate);
+}
+
 // Checks the slider attack tables against the rays walked square by square,
-// for every square and every set of blockers.
+// for every square and every set of blockers, and each kind's pair of lookups
+// (AttacchiTipo) against its attacks.
 bool VerificaAttacchiScorrevoli();

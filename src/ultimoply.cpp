@@ -243,25 +243,19 @@ class UltimoPly : GenerazioneUltimoPly {
             Pezzo& p = pezzi[i];
             const int s = p.s;
             n -= p.mosse;
-            switch (p.tipo) {
-                case PZDONNA: p.bersagli = (Diagonali(s, occupate) | Ortogonali(s, occupate)) & ~propri; break;
-                case PZTORRE: p.bersagli = Ortogonali(s, occupate) & ~propri; break;
-                case PZALFIERE: p.bersagli = Diagonali(s, occupate) & ~propri; break;
-                case PZCAVALLO: p.bersagli = Attacchi.cavallo[s] & ~propri; break;
-                case PZRE: p.bersagli = Attacchi.re[s] & ~propri; break;
-                default: {
-                    const Insieme avanti = Avanti<Mosso>(Bit(s)) & ~occupate;
-                    const Insieme doppio =
-                        (s >> 3) == L::rigaDoppioPasso ? Avanti<Mosso>(avanti) & ~occupate : 0;
-                    const Insieme prese = AttacchiPedoni<Mosso>(Bit(s)) & avversari;
-                    p.bersagli = avanti | doppio | prese;
-                    const int mosse =
-                        (avanti != 0) + (doppio != 0) + (prese != 0) + ((prese & (prese - 1)) != 0);
-                    p.mosse = mosse << p.promozione;
-                    break;
-                }
+            if (p.tipo != PZPEDONE) {
+                p.bersagli = AttacchiTipo(p.tipo, s, occupate) & ~propri;
+                p.mosse = ContaBit(p.bersagli);
+            } else {
+                const Insieme avanti = Avanti<Mosso>(Bit(s)) & ~occupate;
+                const Insieme doppio =
+                    (s >> 3) == L::rigaDoppioPasso ? Avanti<Mosso>(avanti) & ~occupate : 0;
+                const Insieme prese = AttacchiPedoni<Mosso>(Bit(s)) & avversari;
+                p.bersagli = avanti | doppio | prese;
+                const int mosse =
+                    (avanti != 0) + (doppio != 0) + (prese != 0) + ((prese & (prese - 1)) != 0);
+                p.mosse = mosse << p.promozione;
             }
-            if (p.tipo != PZPEDONE) p.mosse = ContaBit(p.bersagli);
             n += p.mosse;
             const bool conPresa = (p.bersagli & avversari) != 0 || p.promozione;
             conPrese = (conPrese & ~(1u << i)) | (unsigned{conPresa} << i);

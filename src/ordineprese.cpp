@@ -327,10 +327,10 @@ void RipetiOrdinePrese(const GenerazioneUltimoPly& u) {
         }
     if (!presi) return;
     if (!(presi & (presi - 1))) {
-        // One piece taken, however often: it ends last all the same (and
-        // most often is last already).
-        const int casa = std::countr_zero(presi);
-        if (IndiceCella(Sc_P_C_CodP[casa]) != L::UbNemico()) InFondo(casa, L::PezziNemici(), L::UbNemico());
+        // One piece taken, however often: it ends last all the same. Most
+        // often it is last already, where InFondo changes nothing; a test
+        // for that would be a branch taken either way at random.
+        InFondo(std::countr_zero(presi), L::PezziNemici(), L::UbNemico());
         return;
     }
     if (!enPassant && !u.promozioni && DuePresi<Mosso>(u, presi)) return;
@@ -457,7 +457,7 @@ void RipetiOrdinePrese(const GenerazioneUltimoPly& u) {
             cur = z;
         }
         if (Cs & Bit(cur)) {
-            PresaInFondoAllaLista(casaPresa[generato(cur)]);
+            InFondo(casaPresa[generato(cur)], L::PezziNemici(), L::UbNemico());
             resto &= ~Bit(cur);
             if (!resto) break;
         }

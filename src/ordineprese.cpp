@@ -206,7 +206,7 @@ bool DuePresi(const GenerazioneUltimoPly& u, Insieme presi) {
 // capture towards presa1 first), and which capture is the last move
 // generated. False, with nothing changed, when it does not apply.
 template <int Mosso>
-bool RipetiSemplice(const GenerazioneUltimoPly& u) {
+[[gnu::noinline]] bool RipetiSemplice(const GenerazioneUltimoPly& u) {
     using L = Lato<Mosso>;
     const PezzoUltimoPly* const pezzi = u.pezzi;
     const Insieme avversari = InsiemiColore[1 - Mosso];
@@ -302,13 +302,13 @@ bool RipetiSemplice(const GenerazioneUltimoPly& u) {
     return true;
 }
 
-}  // namespace
-
 // Each capture leaves the taken piece last in its list, in the order the
 // walk reaches them: the best move first, the last one generated in its
-// place, an illegal move's place taken by the list's last move.
+// place, an illegal move's place taken by the list's last move. Out of line,
+// as RipetiSemplice: few plies need either, and inlined in ContaUltimo they
+// cost its hot paths more than the calls do.
 template <int Mosso>
-void RipetiOrdinePrese(const GenerazioneUltimoPly& u) {
+[[gnu::noinline]] void RipetiPieno(const GenerazioneUltimoPly& u) {
     using L = Lato<Mosso>;
     const PezzoUltimoPly* const pezzi = u.pezzi;
     const int nPezzi = u.nPezzi;
@@ -318,24 +318,6 @@ void RipetiOrdinePrese(const GenerazioneUltimoPly& u) {
     const structMossa* const speciali = u.speciali;
     const int* const valori = u.valori;
     const Insieme avversari = InsiemiColore[1 - Mosso];
-    Insieme presi = u.presi;
-    bool enPassant = false;
-    for (int k = 0; k < nSpeciali; k++)
-        if (speciali[k].EstMossa == ESTENPASS) {
-            presi |= Bit(CasaPresa(speciali[k]));
-            enPassant = true;
-        }
-    if (!presi) return;
-    if (!(presi & (presi - 1))) {
-        // One piece taken, however often: it ends last all the same (and
-        // most often is last already).
-        const int casa = std::countr_zero(presi);
-        if (IndiceCella(Sc_P_C_CodP[casa]) != L::UbNemico()) InFondo(casa, L::PezziNemici(), L::UbNemico());
-        return;
-    }
-    if (!enPassant && !u.promozioni && DuePresi<Mosso>(u, presi)) return;
-    // With many illegal moves (in check) the last ones seldom all take nothing.
-    if (!nSpeciali && !u.promozioni && u.nIllegali <= 5 && RipetiSemplice<Mosso>(u)) return;
     if (n > 63) [[unlikely]] {
         OrdinaPreseInFull<Mosso>(u);
         return;
@@ -457,7 +439,7 @@ void RipetiOrdinePrese(const GenerazioneUltimoPly& u) {
             cur = z;
         }
         if (Cs & Bit(cur)) {
-            PresaInFondoAllaLista(casaPresa[generato(cur)]);
+            InFondo(casaPresa[generato(cur)], L::PezziNemici(), L::UbNemico());
             resto &= ~Bit(cur);
             if (!resto) break;
         }
@@ -475,6 +457,36 @@ void RipetiOrdinePrese(const GenerazioneUltimoPly& u) {
             cur = z;
         }
     }
+}
+
+}  // namespace
+
+// The shortest way that applies: nothing or one piece taken, two
+// (DuePresi), the captures in their own order (RipetiSemplice), or the walk.
+template <int Mosso>
+void RipetiOrdinePrese(const GenerazioneUltimoPly& u) {
+    using L = Lato<Mosso>;
+    const int nSpeciali = u.nSpeciali;
+    const structMossa* const speciali = u.speciali;
+    Insieme presi = u.presi;
+    bool enPassant = false;
+    for (int k = 0; k < nSpeciali; k++)
+        if (speciali[k].EstMossa == ESTENPASS) {
+            presi |= Bit(CasaPresa(speciali[k]));
+            enPassant = true;
+        }
+    if (!presi) return;
+    if (!(presi & (presi - 1))) {
+        // One piece taken, however often: it ends last all the same. Most
+        // often it is last already, where InFondo changes nothing; a test
+        // for that would be a branch taken either way at random.
+        InFondo(std::countr_zero(presi), L::PezziNemici(), L::UbNemico());
+        return;
+    }
+    if (!enPassant && !u.promozioni && DuePresi<Mosso>(u, presi)) return;
+    // With many illegal moves (in check) the last ones seldom all take nothing.
+    if (!nSpeciali && !u.promozioni && u.nIllegali <= 5 && RipetiSemplice<Mosso>(u)) return;
+    RipetiPieno<Mosso>(u);
 }
 
 template void RipetiOrdinePrese<BIANCO>(const GenerazioneUltimoPly&);

@@ -212,8 +212,10 @@ class UltimoPly : GenerazioneUltimoPly {
     // pawn's pushes and diagonals) holds one of the move's squares has its
     // targets worked out again; the piece the move took keeps its place
     // with no move. Castling and en passant, which move a second piece,
-    // generate in full.
-    int GeneraDa(BersagliPadre& prima) {
+    // generate in full. Inline by rule, as Valuta is apart by rule: left to
+    // the compiler, a few lines more in the replay (inlined here too) were
+    // enough to move it out of line, at 1.5 % of the bench's instructions.
+    [[gnu::always_inline]] int GeneraDa(BersagliPadre& prima) {
         if (padre.EstMossa & (ESTARRCORTO | ESTARRLUNGO | ESTENPASS)) [[unlikely]]
             return Genera();
         if (padre.CodPMosso == PZPEDONE && padre.CasDest - padre.CasPart == -2 * L::passo)
@@ -361,7 +363,8 @@ class UltimoPly : GenerazioneUltimoPly {
     // that most are dropped by a bound alone. Once the best reaches
     // `bastante` the valuing stops (the best is then a lower bound); a best
     // up to `pavimento` need not be told apart, so the valuing starts there.
-    void Valuta(int bastante_, int pavimento) {
+    // One function of its own, its steps inlined in it (see GeneraDa).
+    [[gnu::noinline]] void Valuta(int bastante_, int pavimento) {
         bastante = bastante_;
         migliore = Massimo(ArrValMax[ply], pavimento);
         bilancioNodo = BilancioPly[ply];

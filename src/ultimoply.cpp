@@ -464,13 +464,13 @@ class UltimoPly : GenerazioneUltimoPly {
         static_assert(VALOREBASEDONNA > VALOREBASETORRE && VALOREBASETORRE > VALOREBASEALFIERE &&
                       VALOREBASEALFIERE == VALOREBASECAVALLO && VALOREBASECAVALLO > VALOREBASEPEDONE);
         static constexpr int tipi[] = {PZDONNA, PZTORRE, PZALFIERE, PZCAVALLO, PZPEDONE};
-        // The kinds taken, until none is left.
-        Insieme restanti = presi;
-        for (const int presa : tipi) {
-            if (!restanti) return;
-            const Insieme vittime = restanti & suo[presa];
-            if (!vittime) continue;
-            restanti &= ~vittime;
+        // The kinds taken, as the bits of a mask in that order: which kinds
+        // are there changes node by node, and a test per kind mispredicts.
+        unsigned presenti = 0;
+        for (int k = 0; k < 5; k++) presenti |= unsigned{(presi & suo[tipi[k]]) != 0} << k;
+        for (; presenti; presenti &= presenti - 1) {
+            const int presa = tipi[std::countr_zero(presenti)];
+            const Insieme vittime = presi & suo[presa];
             const int valore = valori[presa] - valorePadre;
             for (unsigned pp = conPrese; pp; pp &= pp - 1) {
                 const Pezzo& p = pezzi[std::countr_zero(pp)];

@@ -86,7 +86,7 @@ struct AttacchiNodo {
     Insieme scorrevoli;   // every slider's attacks together
     int n;
     int casa[2 * 16];
-    const Magia* magia[2 * 16];  // its kind of line's, to work its attacks out again
+    const Magia* magia[2 * 16];  // the table of its kind of line, to work its attacks out again
     Insieme attacco[2 * 16];
 
     template <int Colore>

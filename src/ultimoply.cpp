@@ -381,10 +381,12 @@ class UltimoPly : GenerazioneUltimoPly {
         senzaArrocco = (ArrInfoArrocco[ply] & arrocchiLato) == arrocchiLato;
 
         ValutaConfutazione();
-        ValutaPreseEPromozioni();
+        // The steps' bounds that leave them nothing to value are tested
+        // here: most often one holds, and the call is saved.
+        if (migliore < bastante && (presi || promozioni)) ValutaPreseEPromozioni();
         // Castling and en passant are valued for their legality too.
         ValutaSpeciali();
-        if (migliore < bastante) ValutaQuiete();
+        if (migliore < bastante && -valorePadre + margine > migliore) ValutaQuiete();
 
         nIllegali = illegaliSpeciali + illegaliPezzi;
         ArrValMax[ply] = migliore;
@@ -448,24 +450,24 @@ class UltimoPly : GenerazioneUltimoPly {
     // Without a promotion a capture is worth what it takes, so the kinds
     // taken, the most valuable first, give that order without a sorted list
     // (among captures worth the same, any order reaches the same best).
+    // Only with a best below `bastante` and something to take or promote.
     void ValutaPreseEPromozioni() {
         if (promozioni) [[unlikely]] {
             ValutaPreseConPromozioni();
             return;
         }
-        if (migliore >= bastante) return;
         const auto& posizionali = *TabellaDellaFase;
         // The values of the kinds at a ply keep the order of their bases.
         static_assert(VALOREBASEDONNA > VALOREBASETORRE && VALOREBASETORRE > VALOREBASEALFIERE &&
                       VALOREBASEALFIERE == VALOREBASECAVALLO && VALOREBASECAVALLO > VALOREBASEPEDONE);
         static constexpr int tipi[] = {PZDONNA, PZTORRE, PZALFIERE, PZCAVALLO, PZPEDONE};
-        // The kinds taken, until none is left.
-        Insieme restanti = presi;
-        for (const int presa : tipi) {
-            if (!restanti) return;
-            const Insieme vittime = restanti & suo[presa];
-            if (!vittime) continue;
-            restanti &= ~vittime;
+        // The kinds taken, as the bits of a mask in that order: which kinds
+        // are there changes node by node, and a test per kind mispredicts.
+        unsigned presenti = 0;
+        for (int k = 0; k < 5; k++) presenti |= unsigned{(presi & suo[tipi[k]]) != 0} << k;
+        for (; presenti; presenti &= presenti - 1) {
+            const int presa = tipi[std::countr_zero(presenti)];
+            const Insieme vittime = presi & suo[presa];
             const int valore = valori[presa] - valorePadre;
             for (unsigned pp = conPrese; pp; pp &= pp - 1) {
                 const Pezzo& p = pezzi[std::countr_zero(pp)];
@@ -629,11 +631,10 @@ class UltimoPly : GenerazioneUltimoPly {
         ValutaMossa({da, a, p.tipo, PZVUOTO, 0, -valorePadre}, tabella[a] - tabella[da]);
     }
 
-    // Plain moves, all worth the same material: none needs a look when no
-    // positional gain lets the first raise the best; otherwise only the
-    // targets whose gain in the table passes a threshold.
+    // Plain moves, all worth the same material, when some positional gain
+    // may let one raise the best (Valuta tests it) and the best is below
+    // `bastante`: only the targets whose gain in the table passes a threshold.
     void ValutaQuiete() {
-        if (-valorePadre + margine <= migliore) return;
         const auto& posizionali = TabellaDellaFase->Valore;
         // A plain move's bound is this plus its gain in the table, less what
         // the other side surely takes in reply: a piece of this side that its

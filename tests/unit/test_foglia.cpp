@@ -396,6 +396,8 @@ TEST(Foglia, AgreesInBuiltCorners) {
         {"r3k3/8/8/8/8/8/8/R3K3 b Qq - 0 1", "the same, black castling long"},
         {"4k3/8/8/2r1r3/8/3N4/8/4K3 w - - 0 1", "two captures of equal value"},
         {"4k3/8/2b5/3N4/4n3/8/8/4K3 w - - 0 1", "bishop and knight, equal values"},
+        {"4k3/1q1r4/b7/2N5/4n3/1p6/8/4K3 w - - 0 1", "one knight taking each kind"},
+        {"4k2b/8/8/8/8/8/P7/RN5K w - - 0 1", "the best move blocks a bishop's line to a boxed-in rook"},
         {"4k3/8/8/8/8/4q3/3K4/8 w - - 0 1", "the king captures"},
         {"3qk3/8/8/8/8/8/8/3QK3 w - - 0 1", "queens facing each other"},
         {"k7/8/1K6/8/8/8/8/8 w - - 0 1", "kings only"},

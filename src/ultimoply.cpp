@@ -670,10 +670,11 @@ class UltimoPly : GenerazioneUltimoPly {
             const CaseSopra& sopra = Sopra[Mosso][p.tipo];
             if (sopra.alto <= sogliaLibera) continue;
             const int presoSeAttaccato = valoriFoglia[p.tipo];
-            if (sicura == sicuraFuori) {
-                // No slider's line matters: two thresholds, not four.
-                b = (b & ~attaccate & sopra.Di(sogliaLibera, tabella)) |
-                    (b & attaccate & sopra.Di(soglia + Massimo(sicura, presoSeAttaccato), tabella));
+            if (sicura == sicuraFuori || !(b & linee)) {
+                // No slider's line matters (the two values agree, or no
+                // target is on a line): two thresholds, not four.
+                b = (b & ~attaccate & sopra.Di(soglia + sicuraFuori, tabella)) |
+                    (b & attaccate & sopra.Di(soglia + Massimo(sicuraFuori, presoSeAttaccato), tabella));
             } else {
                 b = (b & ~attaccate & linee & sopra.Di(sogliaLibera, tabella)) |
                     (b & ~attaccate & ~linee & sopra.Di(soglia + sicuraFuori, tabella)) |

@@ -338,7 +338,8 @@ class UltimoPly : GenerazioneUltimoPly {
     }
 
     // Legalita's second step, in check or with a pin: every other piece's.
-    void LegalitaPezzi(const LegalitaNodo<Mosso>& legalita) {
+    // Out of line: most counts never call it, and they inline better so.
+    [[gnu::noinline]] void LegalitaPezzi(const LegalitaNodo<Mosso>& legalita) {
         Insieme ammessi = ~Insieme{0};
         if (legalita.scacchi) {
             const Insieme c = legalita.scacchi;

@@ -86,7 +86,7 @@ struct AttacchiNodo {
     Insieme scorrevoli;   // every slider's attacks together
     int n;
     int casa[2 * 16];
-    const Magia* magia[2 * 16];  // the table of its kind of line, to work its attacks out again
+    bool diagonale[2 * 16];
     Insieme attacco[2 * 16];
 
     template <int Colore>
@@ -100,14 +100,14 @@ struct AttacchiNodo {
         for (Insieme b = mio[PZALFIERE] | mio[PZDONNA]; b; b &= b - 1) {
             const int s = std::countr_zero(b);
             casa[n] = s;
-            magia[n] = &MagieAlfiere[s];
+            diagonale[n] = true;
             attacco[n] = Diagonali(s, occupate);
             scorrevoli |= attacco[n++];
         }
         for (Insieme b = mio[PZTORRE] | mio[PZDONNA]; b; b &= b - 1) {
             const int s = std::countr_zero(b);
             casa[n] = s;
-            magia[n] = &MagieTorre[s];
+            diagonale[n] = false;
             attacco[n] = Ortogonali(s, occupate);
             scorrevoli |= attacco[n++];
         }
@@ -117,18 +117,14 @@ struct AttacchiNodo {
     [[gnu::always_inline]] Insieme Scorrevoli(int da, int a, Insieme occupate, bool presoScorrevole) const {
         const Insieme cambiate = Bit(da) | Bit(a);
         if (!(scorrevoli & cambiate) && !presoScorrevole) return scorrevoli;
-        // Which sliders the move touches changes move by move, and a jump on
-        // it mispredicts: each slider's attacks are kept or dropped by a
-        // mask, and those touched but not taken are worked out again after.
         Insieme att = 0;
-        unsigned toccati = 0;
         for (int i = 0; i < n; i++) {
-            const bool tocca = (attacco[i] & cambiate) != 0;
-            const bool preso = presoScorrevole & (casa[i] == a);
-            att |= attacco[i] & (static_cast<Insieme>(tocca | preso) - 1);
-            toccati |= static_cast<unsigned>(tocca & !preso) << i;
+            if (casa[i] == a) continue;
+            if (attacco[i] & cambiate)
+                att |= diagonale[i] ? Diagonali(casa[i], occupate) : Ortogonali(casa[i], occupate);
+            else
+                att |= attacco[i];
         }
-        for (; toccati; toccati &= toccati - 1) att |= Magico(*magia[std::countr_zero(toccati)], occupate);
         return att;
     }
 

@@ -107,6 +107,17 @@ struct Cammino {
         ScartaMossa(ply);
     }
 
+    // Ply `ply`, its move taken back, is left empty and the move of the ply
+    // above that led to it dropped (Battuta): ply - 1 next. `Lato`, when
+    // given, is the side that made that move.
+    template <int Lato = -1>
+    [[gnu::always_inline]] void Lascia() {
+        ArrValMax[ply] = -INFINITO;
+        Z[ply] = 0;
+        NrMosse[ply] = 0;
+        Taglia<Lato>();
+    }
+
     void Ordina() {
         if (turno == NERO)
             OrdinaLista(ArrPezziNeri, CASCOLORENERO, ArrOrdPezzCasPart[ply]);
@@ -173,11 +184,8 @@ struct Cammino {
         const int p = ply - 1;
         Riporta(Lato < 0 ? turno : Lato, p, Mosse[p][Z[p]], ArrValMax[p]);
         if (Battuta(Tagliabile(p), ArrValMax[p], ArrValMax[p - 1])) {
-            ArrValMax[p] = -INFINITO;
             Risali<padre>();
-            Z[p] = 0;
-            NrMosse[p] = 0;
-            Taglia<Lato>();
+            Lascia<Lato>();
             return true;
         }
         Risali<padre>();
@@ -269,12 +277,9 @@ struct Cammino {
             legale = true;
             const bool matto = Riporta(figlio, q, m, massimo);
             if (Battuta(tagliabile, massimo, sopra)) {
-                ArrValMax[q] = -INFINITO;
                 mossa::TornaIndietro<Lato>(m);
-                Z[q] = 0;
-                NrMosse[q] = 0;
                 mosse = fatte;
-                Taglia<figlio>();
+                Lascia<figlio>();
                 return true;
             }
             mossa::TornaIndietro<Lato>(m);
